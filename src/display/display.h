@@ -1,0 +1,88 @@
+// display.h -- everything the player sees of a game: the graphics mode, the
+// screen layout and brick colours, the erase lists, outlined text and the
+// drawing of a frame of play.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+
+struct datos_juego;
+
+// ---- Graphics mode ------------------------------------------------------------------
+constexpr int ANCHO_MINIMO = 300;
+constexpr int ALTO_MINIMO = 200;
+
+// Opens the configured mode (or the player's choice in the mode dialog), sets the
+// palette and computes the layout. 0 success; 1 GFX_SAFE refused; 2 dialog
+// cancelled; 3 chosen mode refused; 4 mode smaller than 300 x 200; 5 layout or
+// erase lists failed. Pairs with sal_del_modo_grafico(), which is needed after
+// every result but 1.
+int entra_en_modo_grafico();
+// Stores the size in force in the configuration and returns to text mode;
+// nothing when no mode is active.
+void sal_del_modo_grafico();
+
+// ---- Screen layout and colours ----------------------------------------------------------
+constexpr int ANCHO_CAMPO = 250; // playfield, logical pixels
+constexpr int ALTO_CAMPO = 200;
+
+extern int32_t escala;         // screen pixels per playfield pixel
+extern int32_t origen_x;       // screen column of the playfield's left edge
+extern int32_t origen_y;       // screen row of its top edge
+extern int32_t ancho_marcador; // width of the scoreboard at the right edge
+extern int32_t colores_ladrillo[16]; // brick colour by cell value mod 16
+
+// Computes the layout, creates the erase lists and the colours. 0 success;
+// 2 the screen cannot hold the playfield; 1 the erase lists could not be made.
+// Pairs with finaliza_motor_grafico().
+int inicializa_motor_grafico();
+int calcula_escala();           // largest scale that fits SCREEN_W x SCREEN_H, 0 if none
+void inicializa_colores();
+void finaliza_motor_grafico();  // frees both erase lists; both pointers end null
+
+// ---- Erase lists ------------------------------------------------------------------------------
+// A rectangle in playfield pixels, stored as marked (it may reach outside).
+struct zona_borrado {
+    int32_t x;
+    int32_t y;
+    int32_t ancho;
+    int32_t alto;
+    zona_borrado *siguiente;
+};
+// A list is a head record of which only siguiente is used (newest zone first).
+using lista_borrado = zona_borrado;
+
+extern lista_borrado *lista_repintado; // stale areas to repaint from the brick map
+extern lista_borrado *lista_volcado;   // areas to copy to the screen this frame
+
+// Creates both lists, empty. 0 success, 1 out of memory.
+int inicializa_lista_borrado();
+void limpia_lista_borrado(lista_borrado *lista);
+// Adds the rectangle to the list, and to lista_volcado too unless it is that list.
+void marca_zona_borrado(lista_borrado *lista, int x, int y, int ancho, int alto);
+// Repaints every zone of lista_repintado cell by cell, passes the repainted
+// cells on to lista_volcado and empties lista_repintado.
+void repinta_zonas(datos_juego *datos);
+// Copies every zone of lista_volcado to destino at the layout's scale; empties it.
+void vuelca_zonas(BITMAP *destino, datos_juego *datos);
+
+// ---- Outlined text ------------------------------------------------------------------------------
+// Formats a text, outlines it in black and stretches it over the rectangle.
+// A negative fondo is a transparent background.
+void escribe_texto(BITMAP *destino, FONT *fuente, int x, int y, int ancho, int alto,
+                   int color, int fondo, const char *formato, ...)
+    __attribute__((format(printf, 9, 10)));
+void _escribe_texto(BITMAP *destino, FONT *fuente, int x, int y, int ancho, int alto,
+                    int color, int fondo, const char *texto);
+
+// ---- Playfield drawing ------------------------------------------------------------------------------
+// One frame: repaint, ball, paddle, vsync, scoreboard, copy.
+void dibuja_pantalla(datos_juego *datos);
+void dibujar_pelota(datos_juego *datos);
+void dibujar_raqueta(datos_juego *datos);
+// Paints the cells [col0, col1) x [fila0, fila1) of the brick map into the back buffer.
+void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);
+// 1 when a cell of value `valor` needs a separating line toward (col, fila).
+int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
+void dibuja_marcador(BITMAP *destino, datos_juego *datos);
+void dibuja_marco_pantalla(BITMAP *destino);

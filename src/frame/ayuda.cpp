@@ -1,0 +1,4 @@
+// TEMPORARY STUB -- replaced by the real module
+#include "frame/frame.h"
+void muestra_version(int) {}
+void muestra_ayuda() {}

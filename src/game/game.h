@@ -1,0 +1,100 @@
+// game.h -- the game itself: the game record and the keyboard, the main menu,
+// the game and level loops, the ball, the paddle, brick removal and level maps.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+
+// ---- Game record --------------------------------------------------------------------
+// Game flags in datos_juego::estado.
+constexpr uint32_t JUEGO_SALIR          = 0x001; // leave the menu and the program
+constexpr uint32_t JUEGO_SAQUE          = 0x010; // the ball waits to be served
+constexpr uint32_t JUEGO_FIN_NIVEL      = 0x020; // level finished (or skipped with F10)
+constexpr uint32_t JUEGO_FIN_PARTIDA    = 0x040; // no life left
+constexpr uint32_t JUEGO_PELOTA_PERDIDA = 0x080; // the ball left the playfield at the bottom
+constexpr uint32_t JUEGO_ABANDONO       = 0x100; // leave the game (ESC, or levels run out)
+
+constexpr int MAPA_ANCHO = 50; // brick map, cells
+constexpr int MAPA_ALTO = 40;
+constexpr int LADO_CELDA = 5;  // playfield pixels per cell side
+
+// Positions, speeds and angles are 16.16 fixed point; angles in 1/256 of a turn.
+struct datos_juego {
+    int8_t mov_x;      // -127 left, +127 right, 0 neither
+    int8_t mov_y;      // -127 up, +127 down, 0 neither or both
+    uint32_t botones;  // bit 0: ENTER held
+    uint32_t estado;   // JUEGO_* flags
+    int32_t ticks;     // ticks still to run in this frame
+    fixed velocidad;   // pixels per tick; 0 while waiting for the serve
+    fixed angulo;
+    fixed pelota_x;    // ball centre
+    fixed pelota_y;
+    fixed raqueta_x;   // paddle centre; its top row is y = 190
+    BITMAP *spr_pelota;  // 5 x 5
+    BITMAP *spr_raqueta; // 40 x 5
+    BITMAP *buffer;      // 250 x 200 back buffer
+    BITMAP *ladrillos;   // 50 x 40 brick map, 0 = empty
+    uint8_t vidas;
+    int32_t puntos;
+};
+
+// A new record with its four bitmaps (needs the graphics mode's palette), or null
+// after queueing "inicializa_datos_juego: no hay memoria libre".
+// Pairs with destruye_datos_juego().
+datos_juego *inicializa_datos_juego();
+void destruye_datos_juego(datos_juego *datos); // null allowed
+// Reads the keys held now into mov_x, mov_y, botones; F10 and ESC add flags.
+void recoge_entrada_usuario(datos_juego *datos);
+
+// ---- Main menu ------------------------------------------------------------------------------
+extern int opcion_menu; // 0 play, 1 records, 2 leave; kept for the whole run
+// The menu loop. 0 the player left; 2 the game record could not be made;
+// otherwise the non-zero result of bucle_juego.
+int juego();
+void dibuja_menu();
+
+// ---- Game and level loops ------------------------------------------------------------------------
+// One game, level after level, then the records screen. 0, or 1 for a null record.
+int bucle_juego(datos_juego *datos);
+void inicializa_partida(datos_juego *datos); // three lives, no points
+void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
+void juega_nivel(datos_juego *datos);        // the frame loop of one level
+void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
+
+// ---- Ball ------------------------------------------------------------------------------
+// Results of comprueba_posicion.
+constexpr int POS_LIBRE = 0;
+constexpr int POS_PARED_DERECHA = 1;
+constexpr int POS_PARED_IZQUIERDA = 2;
+constexpr int POS_TECHO = 3;
+constexpr int POS_RAQUETA = 4;
+constexpr int POS_LADRILLO = 6;
+
+void mueve_pelota(datos_juego *datos);
+// Probes the ring around the ball's next position and reflects the step.
+// Returns 1 only when solo_comprobar is set and something was found.
+int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
+int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
+
+// ---- Paddle and ball loss --------------------------------------------------------------------
+void comprueba_pelota_perdida(datos_juego *datos);
+void mueve_raqueta(datos_juego *datos);
+// 1 when moving the paddle by `paso` would push it into the ball, else 0.
+int colision_pelota_raqueta(datos_juego *datos, fixed paso);
+
+// ---- Brick removal ------------------------------------------------------------------------------
+// Removes the edge-connected region of `color` at cell (x, y); -1 takes the
+// cell's own value and then tests whether the level is finished.
+void elimina_ladrillo(datos_juego *datos, int x, int y, int color);
+void comprueba_si_quedan_ladrillos(datos_juego *datos);
+
+// ---- Level maps ------------------------------------------------------------------------------------
+// Loads level file *nivel into the record and advances the counter.
+// 1 loaded, 0 not (the record keeps its map).
+int carga_nivel(datos_juego *datos, int *nivel);
+// A new 50 x 40 8-bit brick map from a PCX file, owned by the caller, or null.
+BITMAP *carga_mapa_ladrillos(const char *ruta);
+// Checks a PCX file's header and trailer before the library's loader sees it.
+// 0 when it is safe to load; otherwise non-zero, and *motivo (when not null)
+// points to a static text that says what is wrong.
+int comprueba_fichero_pcx(const char *ruta, const char **motivo);

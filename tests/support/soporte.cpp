@@ -1,0 +1,392 @@
+// soporte.cpp -- shared test tools: the library without a display, the common
+// fixture, and running the real game in a private X server.
+#include "soporte.h"
+
+#include "diagnostics/diagnostics.h"
+#include "frame/frame.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+#ifndef QUIMBELO_EXE
+#error "QUIMBELO_EXE must name the built executable"
+#endif
+
+// ---- Library without a display -----------------------------------------------------------
+
+static PALETTE paleta_prueba;
+
+void asegura_allegro()
+{
+    static bool instalada = false;
+    if (instalada)
+        return;
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "asegura_allegro: %s\n", allegro_error);
+        abort();
+    }
+    set_color_depth(8);
+    generate_332_palette(paleta_prueba);
+    paleta_prueba[0].r = paleta_prueba[0].g = paleta_prueba[0].b = 0;
+    set_palette(paleta_prueba);
+    instalada = true;
+}
+
+static std::string crea_directorio_temporal()
+{
+    char plantilla[] = "/tmp/quimbelo-prueba-XXXXXX";
+    char *d = mkdtemp(plantilla);
+    if (!d) {
+        perror("mkdtemp");
+        abort();
+    }
+    return d;
+}
+
+void PruebaQuimbelo::SetUp()
+{
+    asegura_allegro();
+    dir = crea_directorio_temporal();
+    if (bit_programa(EST_LOG_ACTIVO))
+        finaliza_logging();
+    estado_programa = 0;
+    nombre_fichero_log[0] = '\0';
+    set_config_file((dir + "/quimbelo.cfg").c_str());
+    inicializa_cola_errores();
+}
+
+void PruebaQuimbelo::TearDown()
+{
+    if (bit_programa(EST_LOG_ACTIVO))
+        finaliza_logging();
+    estado_programa = 0;
+    set_config_file((dir + "/quimbelo.cfg").c_str());
+    flush_config_file();
+    inicializa_cola_errores();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+std::vector<std::string> mensajes_cola()
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < num_mensajes && i < MAX_MENSAJES; i++)
+        v.emplace_back(cola_errores[i]);
+    return v;
+}
+
+std::vector<std::string> lineas_log()
+{
+    std::vector<std::string> v;
+    if (!log_inicio)
+        return v;
+    for (mensaje_log *m = log_inicio->siguiente; m && m->texto; m = m->siguiente)
+        v.emplace_back(m->texto);
+    return v;
+}
+
+std::string lee_fichero(const std::string &ruta)
+{
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void escribe_fichero(const std::string &ruta, const std::string &contenido)
+{
+    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+    f << contenido;
+}
+
+bool existe_fichero(const std::string &ruta)
+{
+    return fs::exists(ruta);
+}
+
+void espera_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// ---- Game directory -------------------------------------------------------------------------
+
+directorio_juego::directorio_juego(bool con_niveles)
+{
+    ruta = crea_directorio_temporal();
+    fs::copy_file(QUIMBELO_EXE, exe());
+#ifdef QUIMBELO_NIVELES
+    if (con_niveles)
+        fs::copy(QUIMBELO_NIVELES, ruta + "/levels", fs::copy_options::recursive);
+#else
+    (void)con_niveles;
+#endif
+}
+
+directorio_juego::~directorio_juego()
+{
+    if (getenv("QUIMBELO_CONSERVA_PRUEBAS"))
+        return;
+    std::error_code ec;
+    fs::remove_all(ruta, ec);
+}
+
+// ---- Private X server --------------------------------------------------------------------------
+
+servidor_x::servidor_x(int ancho, int alto, int profundidad)
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        abort();
+    std::string pantalla = std::to_string(ancho) + "x" + std::to_string(alto) + "x" +
+                           std::to_string(profundidad);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(tubo[0]);
+        int nulo = open("/dev/null", O_RDWR);
+        dup2(nulo, 1);
+        dup2(nulo, 2);
+        std::string fd = std::to_string(tubo[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", pantalla.c_str(),
+               "-nolisten", "tcp", "-noreset", (char *)nullptr);
+        _exit(127);
+    }
+    close(tubo[1]);
+    std::string numero;
+    char c;
+    while (read(tubo[0], &c, 1) == 1 && c != '\n')
+        numero += c;
+    close(tubo[0]);
+    if (numero.empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return;
+    }
+    display = ":" + numero;
+}
+
+servidor_x::~servidor_x()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+// ---- Processes ------------------------------------------------------------------------------------
+
+proceso::proceso(const std::vector<std::string> &args, const std::string &display,
+                 const std::string &cwd)
+{
+    fich_salida_ = cwd + "/.salida-" + std::to_string(getpid()) + "-" + std::to_string(rand());
+    fich_errores_ = fich_salida_ + ".err";
+    // An empty folder as PATH: no xmessage, so allegro_message prints to stdout.
+    std::string sin_programas = cwd + "/.sin-programas";
+    fs::create_directories(sin_programas);
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        int fo = open(fich_salida_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fe = open(fich_errores_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fi = open("/dev/null", O_RDONLY);
+        dup2(fi, 0);
+        dup2(fo, 1);
+        dup2(fe, 2);
+        setenv("PATH", sin_programas.c_str(), 1);
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char *> argv;
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+proceso::~proceso()
+{
+    if (!terminado_)
+        espera(0);
+    unlink(fich_salida_.c_str());
+    unlink(fich_errores_.c_str());
+}
+
+bool proceso::vivo()
+{
+    if (terminado_)
+        return false;
+    int st;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == 0)
+        return true;
+    terminado_ = true;
+    if (WIFEXITED(st))
+        res_.estado = WEXITSTATUS(st);
+    else if (WIFSIGNALED(st))
+        res_.senal = WTERMSIG(st);
+    return false;
+}
+
+resultado_proceso proceso::espera(double segundos)
+{
+    auto limite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+    while (vivo()) {
+        if (std::chrono::steady_clock::now() >= limite) {
+            kill(pid_, SIGKILL);
+            int st;
+            waitpid(pid_, &st, 0);
+            terminado_ = true;
+            res_.a_tiempo = false;
+            res_.senal = SIGKILL;
+            break;
+        }
+        espera_ms(20);
+    }
+    res_.salida = lee_fichero(fich_salida_);
+    res_.errores = lee_fichero(fich_errores_);
+    return res_;
+}
+
+resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
+                          const std::string &cwd, double segundos)
+{
+    proceso p(args, display, cwd);
+    return p.espera(segundos);
+}
+
+// ---- Window, keys and screenshots ---------------------------------------------------------------------
+
+static std::string salida_de(const std::string &orden)
+{
+    std::string r;
+    FILE *f = popen(orden.c_str(), "r");
+    if (!f)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        r.append(buf, n);
+    pclose(f);
+    return r;
+}
+
+static std::string con_display(const std::string &display)
+{
+    return "DISPLAY=" + display + " ";
+}
+
+std::string busca_ventana(const std::string &display, double segundos)
+{
+    auto limite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+    do {
+        std::string s = salida_de(con_display(display) +
+                                  "xdotool search --onlyvisible --class allegro 2>/dev/null");
+        std::istringstream lineas(s);
+        std::string w;
+        if (lineas >> w)
+            return w;
+        espera_ms(50);
+    } while (std::chrono::steady_clock::now() < limite);
+    return "";
+}
+
+static void xdotool(const std::string &display, const std::string &args)
+{
+    std::string orden = con_display(display) + "xdotool " + args + " >/dev/null 2>&1";
+    if (system(orden.c_str()) != 0) {
+        // the window may just have closed; the test's own checks tell
+    }
+}
+
+void baja_tecla(const std::string &display, const std::string &ventana, const std::string &tecla)
+{
+    xdotool(display, "windowfocus " + ventana + " keydown " + tecla);
+}
+
+void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla)
+{
+    xdotool(display, "windowfocus " + ventana + " keyup " + tecla);
+}
+
+void pulsa_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
+                 int ms)
+{
+    baja_tecla(display, ventana, tecla);
+    espera_ms(ms);
+    suelta_tecla(display, ventana, tecla);
+}
+
+void escribe_teclas(const std::string &display, const std::string &ventana,
+                    const std::string &texto)
+{
+    xdotool(display, "windowfocus " + ventana + " type --delay 120 '" + texto + "'");
+}
+
+uint32_t imagen::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= ancho || y >= alto)
+        return 0xFFFFFFFFu;
+    size_t i = (static_cast<size_t>(y) * ancho + x) * 3;
+    return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+}
+
+bool imagen::guarda_png(const std::string &ruta) const
+{
+    std::string ppm = ruta + ".ppm";
+    {
+        std::ofstream f(ppm, std::ios::binary);
+        f << "P6\n" << ancho << " " << alto << "\n255\n";
+        f.write(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+    }
+    int r = system(("convert '" + ppm + "' '" + ruta + "' 2>/dev/null").c_str());
+    unlink(ppm.c_str());
+    return r == 0;
+}
+
+imagen captura(const std::string &display, const std::string &ventana)
+{
+    imagen img;
+    std::string destino = ventana.empty() ? "-root" : "-id " + ventana;
+    std::string datos = salida_de(con_display(display) + "xwd -silent " + destino +
+                                  " | convert xwd:- -depth 8 ppm:- 2>/dev/null");
+    std::istringstream s(datos);
+    std::string magia;
+    int maximo = 0;
+    s >> magia >> img.ancho >> img.alto >> maximo;
+    if (magia != "P6" || maximo != 255)
+        return imagen{};
+    s.get();
+    img.rgb.resize(static_cast<size_t>(img.ancho) * img.alto * 3);
+    s.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size());
+    return img;
+}
+
+uint32_t color_en_pantalla(int r, int g, int b)
+{
+    asegura_allegro();
+    int i = makecol8(r, g, b);
+    // The X11 driver widens the 6-bit palette components to 8 bits.
+    auto ancho8 = [](int c) { return (c << 2) | (c >> 4); };
+    return (uint32_t(ancho8(paleta_prueba[i].r)) << 16) |
+           (uint32_t(ancho8(paleta_prueba[i].g)) << 8) | uint32_t(ancho8(paleta_prueba[i].b));
+}

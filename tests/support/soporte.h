@@ -1,0 +1,115 @@
+// soporte.h -- what every test of the game shares: the library without a display,
+// one fixture that starts each test with an empty error queue and log, and the
+// tools that run the real executable in a private X server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Unit tests on the real library, no display --------------------------------------
+// install_allegro(SYSTEM_NONE) once per process; 8-bit colour depth, 3-3-2 palette
+// with entry 0 black, as the game sets it.
+void asegura_allegro();
+
+// Every unit test starts with an empty queue, no log, estado_programa 0 and a
+// configuration file of its own in a fresh temporary directory.
+class PruebaQuimbelo : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string dir; // temporary directory, removed after the test
+};
+
+std::vector<std::string> mensajes_cola();  // queued error texts, in order
+std::vector<std::string> lineas_log();     // in-memory log lines, oldest first
+std::string lee_fichero(const std::string &ruta);
+void escribe_fichero(const std::string &ruta, const std::string &contenido);
+bool existe_fichero(const std::string &ruta);
+
+// ---- Process tests --------------------------------------------------------------------------
+// A temporary directory holding a copy of the built executable (and, when asked,
+// the built levels/), so that quimbelo.cfg, the records file and logs land there.
+class directorio_juego {
+public:
+    explicit directorio_juego(bool con_niveles = false);
+    ~directorio_juego();
+    directorio_juego(const directorio_juego &) = delete;
+    directorio_juego &operator=(const directorio_juego &) = delete;
+    std::string ruta;                           // ends without a separator
+    std::string exe() const { return ruta + "/quimbelo"; }
+    std::string fichero(const std::string &nombre) const { return ruta + "/" + nombre; }
+};
+
+// A private Xvfb (its own display number, found with -displayfd); stopped on destruction.
+class servidor_x {
+public:
+    explicit servidor_x(int ancho = 1024, int alto = 768, int profundidad = 24);
+    ~servidor_x();
+    servidor_x(const servidor_x &) = delete;
+    servidor_x &operator=(const servidor_x &) = delete;
+    std::string display; // ":N"
+private:
+    int pid_ = -1;
+};
+
+struct resultado_proceso {
+    int estado = -1;        // exit status; -1 when killed or timed out
+    int senal = 0;          // signal that ended it, 0 if none
+    bool a_tiempo = true;   // false when it had to be killed
+    std::string salida;     // standard output (allegro_message texts land here)
+    std::string errores;    // standard error
+};
+
+// A running copy of the game. PATH holds no xmessage, so allegro_message
+// texts reach standard output.
+class proceso {
+public:
+    proceso(const std::vector<std::string> &args, const std::string &display,
+            const std::string &cwd);
+    ~proceso();
+    proceso(const proceso &) = delete;
+    proceso &operator=(const proceso &) = delete;
+    bool vivo();
+    // Waits up to `segundos` for the end, killing the process after that.
+    resultado_proceso espera(double segundos);
+    int pid() const { return pid_; }
+private:
+    int pid_ = -1;
+    std::string fich_salida_, fich_errores_;
+    bool terminado_ = false;
+    resultado_proceso res_;
+};
+
+// Runs to the end (or the limit) and returns what it printed.
+resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
+                          const std::string &cwd, double segundos = 30);
+
+// ---- The game's window ----------------------------------------------------------------------
+// Waits up to `segundos` for the game's window on that display; "" if none.
+std::string busca_ventana(const std::string &display, double segundos = 10);
+// Focuses the window and holds a key (xdotool key name) for `ms` milliseconds:
+// the game reads held keys, so a bare press-and-release may be missed.
+void pulsa_tecla(const std::string &display, const std::string &ventana,
+                 const std::string &tecla, int ms = 150);
+void baja_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
+void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
+void escribe_teclas(const std::string &display, const std::string &ventana, const std::string &texto);
+
+struct imagen {
+    int ancho = 0, alto = 0;
+    std::vector<uint8_t> rgb;
+    // 0xRRGGBB at (x, y)
+    uint32_t pixel(int x, int y) const;
+    bool guarda_png(const std::string &ruta) const;
+};
+// A screenshot of the whole screen (xwd), or of one window when given.
+imagen captura(const std::string &display, const std::string &ventana = "");
+
+// Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,
+// for makecol(r, g, b) in the game's palette.
+uint32_t color_en_pantalla(int r, int g, int b);
+
+void espera_ms(int ms);
