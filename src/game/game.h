@@ -92,9 +92,18 @@ void comprueba_si_quedan_ladrillos(datos_juego *datos);
 // Loads level file *nivel into the record and advances the counter.
 // 1 loaded, 0 not (the record keeps its map).
 int carga_nivel(datos_juego *datos, int *nivel);
-// A new 50 x 40 8-bit brick map from a PCX file, owned by the caller, or null.
+// A new 50 x 40 8-bit brick map from a PCX file, owned by the caller (free it with
+// destroy_bitmap), or null. Runs comprueba_fichero_pcx first and loads with colour
+// conversion off; a larger image is cropped to its top-left 50 x 40. Missing,
+// unsafe, not 8-bit or too small files are only logged; a null path, a loader
+// failure and no memory for the crop are also queued with eprintf.
 BITMAP *carga_mapa_ladrillos(const char *ruta);
 // Checks a PCX file's header and trailer before the library's loader sees it.
-// 0 when it is safe to load; otherwise non-zero, and *motivo (when not null)
-// points to a static text that says what is wrong.
+// 0 when it is safe to load; otherwise *motivo (when not null) points to a static
+// text that completes "el fichero '<ruta>' ...", and the result says where it failed:
+// 1 null path (also queued), 2 cannot be opened, 3 not a regular file, 4 shorter
+// than the 128-byte header plus the 769-byte palette trailer, 5 header unreadable,
+// 6 not 8 bits per pixel in one plane, 7 a minimum coordinate above its maximum,
+// 8 a side over 1024 pixels, 9 bytes_per_line not the width or the width plus 1,
+// 10 no palette marker 0x0C where the trailer begins.
 int comprueba_fichero_pcx(const char *ruta, const char **motivo);
