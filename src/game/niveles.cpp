@@ -101,8 +101,9 @@ int comprueba_fichero_pcx(const char *ruta, const char **motivo)
         *motivo = "no tiene nombre";
         return 1;
     }
-    char nativa[TAM_RUTA];
-    uconvert(ruta, U_CURRENT, nativa, U_UTF8, sizeof nativa);
+    char buf[TAM_RUTA];
+    // uconvert hands back the text itself when no conversion is needed.
+    const char *nativa = uconvert(ruta, U_CURRENT, buf, U_UTF8, sizeof buf);
     // Non-blocking, so that a FIFO named like a level cannot hang the game here.
     int fd = open(nativa, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -1,0 +1,296 @@
+// prueba_niveles.cpp -- level maps: real PCX files written in the test, the safe
+// header checks against hostile files, cropping and the level counter.
+#include "soporte.h"
+
+#include "diagnostics/diagnostics.h"
+#include "frame/frame.h"
+#include "game/game.h"
+
+#include <allegro.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+// An 8-bit (or deeper) image whose pixel (x, y) holds (x + 3y) mod 251 + 1,
+// saved with the library's own writer.
+void guarda_pcx(const std::string &ruta, int ancho, int alto, int bits = 8)
+{
+    BITMAP *b = create_bitmap_ex(bits, ancho, alto);
+    ASSERT_NE(b, nullptr);
+    PALETTE pal;
+    generate_332_palette(pal);
+    for (int y = 0; y < alto; y++)
+        for (int x = 0; x < ancho; x++)
+            putpixel(b, x, y, bits == 8 ? (x + 3 * y) % 251 + 1 : makecol_depth(bits, x, y, 7));
+    ASSERT_EQ(save_bitmap(ruta.c_str(), b, pal), 0);
+    destroy_bitmap(b);
+}
+
+int valor_esperado(int x, int y) { return (x + 3 * y) % 251 + 1; }
+
+bool hay_linea(const std::vector<std::string> &lineas, const std::string &texto)
+{
+    for (const auto &l : lineas)
+        if (l.find(texto) != std::string::npos)
+            return true;
+    return false;
+}
+
+void parchea(const std::string &ruta, long offset, const std::vector<uint8_t> &bytes)
+{
+    std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(offset);
+    f.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+void recorta_a(const std::string &ruta, uintmax_t tam) { std::filesystem::resize_file(ruta, tam); }
+
+class PruebaNiveles : public PruebaQuimbelo {
+protected:
+    void SetUp() override
+    {
+        PruebaQuimbelo::SetUp();
+        ASSERT_EQ(inicializa_logging(100), 0);
+    }
+    std::string pcx(const std::string &nombre) const { return dir + "/" + nombre; }
+};
+
+} // namespace
+
+// ---- Sizes and cropping ----------------------------------------------------------------------
+
+TEST_F(PruebaNiveles, ImagenDeCincuentaPorCuarentaSeUsaTalCual)
+{
+    const std::string r = pcx("justo.pcx");
+    guarda_pcx(r, 50, 40);
+    BITMAP *m = carga_mapa_ladrillos(r.c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(bitmap_color_depth(m), 8);
+    EXPECT_EQ(m->w, 50);
+    EXPECT_EQ(m->h, 40);
+    EXPECT_EQ(getpixel(m, 0, 0), valor_esperado(0, 0));
+    EXPECT_EQ(getpixel(m, 49, 39), valor_esperado(49, 39));
+    destroy_bitmap(m);
+    auto l = lineas_log();
+    EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: cargando '" + r + "'"));
+    EXPECT_FALSE(hay_linea(l, "recortando"));
+    EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: mapa obtenido correctamente."));
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+TEST_F(PruebaNiveles, ImagenMayorSeRecortaASuEsquinaSuperiorIzquierda)
+{
+    const std::string r = pcx("grande.pcx");
+    guarda_pcx(r, 64, 48);
+    BITMAP *m = carga_mapa_ladrillos(r.c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->w, 50);
+    EXPECT_EQ(m->h, 40);
+    EXPECT_EQ(bitmap_color_depth(m), 8);
+    for (auto [x, y] : {std::pair{0, 0}, {49, 0}, {0, 39}, {49, 39}, {17, 23}})
+        EXPECT_EQ(getpixel(m, x, y), valor_esperado(x, y)) << x << "," << y;
+    destroy_bitmap(m);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r +
+                                            "' es demasiado grande: 64x48, recortando superficie..."));
+}
+
+TEST_F(PruebaNiveles, ImagenPequeniaSeRechazaConSuTamanio)
+{
+    struct caso { int ancho, alto; } casos[] = {{50, 39}, {49, 100}, {1, 1}};
+    for (auto c : casos) {
+        const std::string r = pcx("p" + std::to_string(c.ancho) + "x" + std::to_string(c.alto) + ".pcx");
+        guarda_pcx(r, c.ancho, c.alto);
+        EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
+        const std::string esperado = "carga_mapa_ladrillos: el fichero '" + r + "' tiene un tamanio de " +
+                                     std::to_string(c.ancho) + "x" + std::to_string(c.alto) +
+                                     ", cuando deberia ser de al menos 50x40";
+        EXPECT_TRUE(hay_linea(lineas_log(), esperado)) << esperado;
+    }
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+TEST_F(PruebaNiveles, ImagenDeVeinticuatroBitsSeRechaza)
+{
+    const std::string r = pcx("color.pcx");
+    guarda_pcx(r, 50, 40, 24);
+    const char *motivo = nullptr;
+    EXPECT_EQ(comprueba_fichero_pcx(r.c_str(), &motivo), 6);
+    EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r +
+                                            "' no tiene 8 bits por pixel en un solo plano"));
+}
+
+TEST_F(PruebaNiveles, FicheroInexistenteYRutaNula)
+{
+    const std::string r = pcx("no_esta.pcx");
+    EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' no existe"));
+    EXPECT_TRUE(mensajes_cola().empty());
+
+    EXPECT_EQ(carga_mapa_ladrillos(nullptr), nullptr);
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"carga_mapa_ladrillos: Puntero nulo"});
+}
+
+// ---- Hostile files: refused before the library's loader sees them -------------------------------
+
+TEST_F(PruebaNiveles, CabecerasPeligrosasSeRechazanAntesDeCargar)
+{
+    // Offsets: 3 bits per pixel, 4..11 xmin ymin xmax ymax, 65 planes, 66 bytes_per_line.
+    struct caso {
+        const char *nombre;
+        std::vector<std::pair<long, std::vector<uint8_t>>> parches;
+        int codigo;
+    } casos[] = {
+        {"24 bits en tres planos", {{65, {3}}}, 6},
+        {"1 bit por pixel", {{3, {1}}}, 6},
+        {"xmin mayor que xmax", {{4, {60, 0}}}, 7},
+        {"ymin mayor que ymax", {{6, {41, 0}}}, 7},
+        {"65536 x 65536", {{4, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {66, {0, 0}}}, 8},
+        {"65535 x 32767", {{8, {0xFE, 0xFF, 0xFE, 0x7F}}, {66, {0xFE, 0xFF}}}, 8},
+        {"1025 de ancho", {{8, {0x00, 0x04}}, {66, {0x01, 0x04}}}, 8},
+        {"bytes_per_line 0", {{66, {0, 0}}}, 9},
+        {"bytes_per_line menor que el ancho", {{66, {49, 0}}}, 9},
+        {"bytes_per_line con dos de relleno", {{66, {52, 0}}}, 9},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string r = pcx("hostil.pcx");
+        guarda_pcx(r, 50, 40);
+        for (const auto &[offset, bytes] : c.parches)
+            parchea(r, offset, bytes);
+        const char *motivo = nullptr;
+        EXPECT_EQ(comprueba_fichero_pcx(r.c_str(), &motivo), c.codigo);
+        ASSERT_NE(motivo, nullptr);
+        EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
+        EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' " + motivo));
+    }
+    // None of them reached the loader, so nothing was queued.
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+TEST_F(PruebaNiveles, FicherosQueNoSonUnPcxCompleto)
+{
+    const std::string sano = pcx("sano.pcx");
+    guarda_pcx(sano, 50, 40);
+    EXPECT_EQ(comprueba_fichero_pcx(sano.c_str(), nullptr), 0);
+    const auto tam = std::filesystem::file_size(sano);
+
+    const std::string corto = pcx("corto.pcx"); // the 68-byte kind that crashed the loader
+    std::filesystem::copy_file(sano, corto);
+    recorta_a(corto, 68);
+    EXPECT_EQ(comprueba_fichero_pcx(corto.c_str(), nullptr), 4);
+
+    const std::string sin_paleta = pcx("sin_paleta.pcx"); // trailer cut: no marker where it begins
+    std::filesystem::copy_file(sano, sin_paleta);
+    recorta_a(sin_paleta, tam - 1);
+    EXPECT_EQ(comprueba_fichero_pcx(sin_paleta.c_str(), nullptr), 10);
+
+    const std::string sin_marca = pcx("sin_marca.pcx");
+    std::filesystem::copy_file(sano, sin_marca);
+    parchea(sin_marca, static_cast<long>(tam) - 769, {0x00});
+    EXPECT_EQ(comprueba_fichero_pcx(sin_marca.c_str(), nullptr), 10);
+
+    // A FIFO named like a level must not hang the game.
+    const std::string fifo = pcx("fifo.pcx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(comprueba_fichero_pcx(fifo.c_str(), nullptr), 3);
+    EXPECT_EQ(carga_mapa_ladrillos(fifo.c_str()), nullptr);
+
+    std::filesystem::create_directory(pcx("carpeta.pcx"));
+    EXPECT_NE(comprueba_fichero_pcx(pcx("carpeta.pcx").c_str(), nullptr), 0);
+    EXPECT_EQ(comprueba_fichero_pcx(pcx("nada.pcx").c_str(), nullptr), 2);
+
+    for (const auto &r : {corto, sin_paleta, sin_marca})
+        EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr) << r;
+    EXPECT_TRUE(mensajes_cola().empty());
+
+    const char *motivo = "sin tocar";
+    EXPECT_EQ(comprueba_fichero_pcx(nullptr, &motivo), 1);
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"comprueba_fichero_pcx: puntero nulo"});
+}
+
+TEST_F(PruebaNiveles, SeCargaSinConversionDeColorYLaRestablece)
+{
+    set_color_conversion(COLORCONV_TOTAL);
+    const std::string r = pcx("ocho.pcx");
+    guarda_pcx(r, 50, 40);
+    set_color_depth(32); // under conversion the 8-bit file would come back as 32 bits
+    BITMAP *m = carga_mapa_ladrillos(r.c_str());
+    set_color_depth(8);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(bitmap_color_depth(m), 8);
+    EXPECT_EQ(getpixel(m, 7, 5), valor_esperado(7, 5));
+    destroy_bitmap(m);
+    EXPECT_EQ(get_color_conversion(), COLORCONV_TOTAL);
+}
+
+// ---- carga_nivel --------------------------------------------------------------------------------
+
+class PruebaCargaNivel : public PruebaNiveles {
+protected:
+    void SetUp() override
+    {
+        PruebaNiveles::SetUp();
+        snprintf(directorio_programa, sizeof directorio_programa, "%s/", dir.c_str());
+        std::filesystem::create_directory(dir + "/levels");
+        datos.ladrillos = create_bitmap_ex(8, 50, 40);
+        clear_to_color(datos.ladrillos, 9);
+    }
+    void TearDown() override
+    {
+        if (datos.ladrillos)
+            destroy_bitmap(datos.ladrillos);
+        directorio_programa[0] = '\0';
+        PruebaNiveles::TearDown();
+    }
+    datos_juego datos{};
+};
+
+TEST_F(PruebaCargaNivel, CargaElFicheroDelContadorYLoAvanza)
+{
+    guarda_pcx(dir + "/levels/mapa03.pcx", 50, 40);
+    int nivel = 3;
+    EXPECT_EQ(carga_nivel(&datos, &nivel), 1);
+    EXPECT_EQ(nivel, 4);
+    EXPECT_EQ(getpixel(datos.ladrillos, 10, 2), valor_esperado(10, 2));
+    EXPECT_EQ(datos.estado, 0u);
+}
+
+TEST_F(PruebaCargaNivel, FalloConservaElMapaYPasadoCincuentaAbandona)
+{
+    BITMAP *anterior = datos.ladrillos;
+    int nivel = 7;
+    EXPECT_EQ(carga_nivel(&datos, &nivel), 0);
+    EXPECT_EQ(nivel, 8);
+    EXPECT_EQ(datos.ladrillos, anterior);
+    EXPECT_EQ(getpixel(datos.ladrillos, 0, 0), 9);
+    EXPECT_EQ(datos.estado, 0u);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_nivel: error cargando mapa de ladrillos"));
+
+    nivel = 50;
+    EXPECT_EQ(carga_nivel(&datos, &nivel), 0);
+    EXPECT_EQ(nivel, 51);
+    EXPECT_EQ(datos.estado, JUEGO_ABANDONO);
+
+    nivel = 100;
+    carga_nivel(&datos, &nivel);
+    EXPECT_TRUE(hay_linea(lineas_log(), "/levels/mapa100.pcx' no existe"));
+}
+
+TEST_F(PruebaCargaNivel, RutaQueNoCabeRechazaElNivel)
+{
+    // A directory name that fills the 1024-byte buffer on its own; were the path
+    // cut, it could name another file.
+    std::string largo(1010, 'd');
+    snprintf(directorio_programa, sizeof directorio_programa, "%s", largo.c_str());
+    int nivel = 0;
+    EXPECT_EQ(carga_nivel(&datos, &nivel), 0);
+    EXPECT_EQ(nivel, 1);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_nivel: la ruta del nivel 1 no cabe en 1024 bytes"));
+    EXPECT_FALSE(hay_linea(lineas_log(), "cargando"));
+}
