@@ -1,8 +1,74 @@
-// TEMPORARY STUB -- replaced by the real module
+// motor_grafico.cpp -- where the playfield sits on the screen, how much it is
+// magnified, how wide the scoreboard is, and the 16 brick colours.
 #include "display/display.h"
-int32_t escala, origen_x, origen_y, ancho_marcador;
+
+#include "diagnostics/diagnostics.h"
+
+int32_t escala = 0;
+int32_t origen_x = 0;
+int32_t origen_y = 0;
+int32_t ancho_marcador = 0;
 int32_t colores_ladrillo[16];
-int inicializa_motor_grafico() { return 0; }
-int calcula_escala() { return 0; }
-void inicializa_colores() {}
-void finaliza_motor_grafico() {}
+
+int calcula_escala()
+{
+    for (int k = 1;; k++) {
+        if (ALTO_CAMPO * k > SCREEN_H || ANCHO_CAMPO * k > SCREEN_W)
+            return k - 1;
+    }
+}
+
+void inicializa_colores()
+{
+    static constexpr int componentes[16][3] = {
+        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {255, 255, 0},   {255, 0, 0},     {0, 255, 0},     {76, 191, 255},
+        {255, 102, 255}, {0, 0, 191},     {255, 178, 128}, {191, 128, 73},
+        {128, 128, 128}, {191, 191, 191}, {255, 128, 25},  {255, 153, 153},
+    };
+    for (int i = 0; i < 16; i++)
+        colores_ladrillo[i] = makecol(componentes[i][0], componentes[i][1], componentes[i][2]);
+}
+
+int inicializa_motor_grafico()
+{
+    escala = calcula_escala();
+    if (escala == 0) {
+        eprintf("inicializa_motor_grafico: el juego necesita una resolucion de pantalla "
+                "mayor para funcionar.");
+        return 2;
+    }
+    ancho_marcador = SCREEN_W / 5;
+    origen_y = (SCREEN_H - ALTO_CAMPO * escala) / 2;
+    origen_x = (SCREEN_W - ancho_marcador - ANCHO_CAMPO * escala) / 2;
+    // Too narrow for both: the playfield keeps its scale and the scoreboard
+    // narrows, overlapping the playfield's last columns.
+    if (origen_x < 0) {
+        ancho_marcador += origen_x;
+        origen_x = 0;
+    }
+    const int sobrante = SCREEN_W - origen_x - ANCHO_CAMPO * escala;
+    if (sobrante > ancho_marcador)
+        ancho_marcador = sobrante;
+
+    int r = inicializa_lista_borrado();
+    if (r != 0)
+        return r;
+    inicializa_colores();
+    return 0;
+}
+
+static void libera_lista(lista_borrado *&lista)
+{
+    if (!lista)
+        return;
+    limpia_lista_borrado(lista);
+    free(lista);
+    lista = nullptr;
+}
+
+void finaliza_motor_grafico()
+{
+    libera_lista(lista_repintado);
+    libera_lista(lista_volcado);
+}

@@ -1,9 +1,127 @@
-// TEMPORARY STUB -- replaced by the real module
+// pantalla.cpp -- one frame of play: bricks, ball and paddle into the back buffer,
+// then the scoreboard and the changed areas onto the screen.
 #include "display/display.h"
-void dibuja_pantalla(datos_juego *) {}
-void dibujar_pelota(datos_juego *) {}
-void dibujar_raqueta(datos_juego *) {}
-void dibuja_ladrillos(datos_juego *, int, int, int, int) {}
-int es_borde_ladrillo(datos_juego *, int, int, int) { return 0; }
-void dibuja_marcador(BITMAP *, datos_juego *) {}
-void dibuja_marco_pantalla(BITMAP *) {}
+
+#include "diagnostics/diagnostics.h"
+#include "game/game.h"
+
+namespace {
+constexpr int Y_RAQUETA = 190; // the paddle's top row, always
+}
+
+void dibuja_pantalla(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("dibuja_pantalla: puntero nulo");
+        return;
+    }
+    repinta_zonas(datos);          // erase last frame's sprites from the brick map
+    dibujar_pelota(datos);
+    dibujar_raqueta(datos);
+    vsync();                       // nothing reaches the screen before the retrace
+    dibuja_marcador(screen, datos);
+    vuelca_zonas(screen, datos);   // copy only what changed
+}
+
+void dibujar_pelota(datos_juego *datos)
+{
+    if (!datos || !datos->buffer || !datos->spr_pelota) {
+        eprintf("dibujar_pelota: puntero nulo");
+        return;
+    }
+    BITMAP *spr = datos->spr_pelota;
+    // The ball's position is rounded down.
+    const int x = (datos->pelota_x >> 16) - spr->w / 2;
+    const int y = (datos->pelota_y >> 16) - spr->h / 2;
+    draw_sprite(datos->buffer, spr, x, y);
+    marca_zona_borrado(lista_repintado, x, y, spr->w, spr->h);
+}
+
+void dibujar_raqueta(datos_juego *datos)
+{
+    if (!datos || !datos->buffer || !datos->spr_raqueta) {
+        eprintf("dibujar_raqueta: puntero nulo");
+        return;
+    }
+    BITMAP *spr = datos->spr_raqueta;
+    // The paddle's position is rounded to the nearest pixel, halves upward.
+    const int x = (datos->raqueta_x >> 16) + ((datos->raqueta_x >> 15) & 1) - spr->w / 2;
+    draw_sprite(datos->buffer, spr, x, Y_RAQUETA);
+    marca_zona_borrado(lista_repintado, x, Y_RAQUETA, spr->w, spr->h);
+}
+
+int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor)
+{
+    if (!datos || !datos->ladrillos) {
+        eprintf("es_borde_ladrillo: puntero nulo");
+        return 0;
+    }
+    BITMAP *mapa = datos->ladrillos;
+    if (col < 0 || fila < 0 || col >= mapa->w || fila >= mapa->h)
+        return 1;
+    return getpixel(mapa, col, fila) != valor ? 1 : 0;
+}
+
+void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1)
+{
+    if (!datos || !datos->ladrillos || !datos->buffer) {
+        eprintf("dibuja_ladrillos: puntero nulo");
+        return;
+    }
+    // Never read outside the map, whatever the caller asks for.
+    if (col0 < 0)
+        col0 = 0;
+    if (fila0 < 0)
+        fila0 = 0;
+    if (col1 > datos->ladrillos->w)
+        col1 = datos->ladrillos->w;
+    if (fila1 > datos->ladrillos->h)
+        fila1 = datos->ladrillos->h;
+    BITMAP *b = datos->buffer;
+    const int linea = colores_ladrillo[0];
+    for (int j = fila0; j < fila1; j++) {
+        for (int i = col0; i < col1; i++) {
+            const int v = getpixel(datos->ladrillos, i, j);
+            const int x = LADO_CELDA * i, y = LADO_CELDA * j, fin = LADO_CELDA - 1;
+            rectfill(b, x, y, x + fin, y + fin, colores_ladrillo[v & 15]);
+            if (v == 0)
+                continue;
+            // Each cell draws its own side of a border, so two different bricks
+            // are parted by two pixels and a brick shows no lines inside.
+            if (es_borde_ladrillo(datos, i, j - 1, v))
+                hline(b, x, y, x + fin, linea);
+            if (es_borde_ladrillo(datos, i, j + 1, v))
+                hline(b, x, y + fin, x + fin, linea);
+            if (es_borde_ladrillo(datos, i - 1, j, v))
+                vline(b, x, y, y + fin, linea);
+            if (es_borde_ladrillo(datos, i + 1, j, v))
+                vline(b, x + fin, y, y + fin, linea);
+        }
+    }
+}
+
+void dibuja_marcador(BITMAP *destino, datos_juego *datos)
+{
+    if (!destino || !datos) {
+        eprintf("dibuja_marcador: punteros nulos");
+        return;
+    }
+    const int a = SCREEN_H / 20;
+    const int color = makecol(0, 128, 255), fondo = makecol(192, 192, 192);
+    const int izquierda = SCREEN_W - ancho_marcador;
+    escribe_texto(destino, font, izquierda, a, ancho_marcador, a, color, fondo, "Puntos:");
+    escribe_texto(destino, font, SCREEN_W - ancho_marcador / 2, 2 * a, ancho_marcador / 2, a,
+                  color, fondo, "%05d", static_cast<int>(datos->puntos));
+    escribe_texto(destino, font, izquierda, 4 * a, ancho_marcador, a, color, fondo, " Vidas:");
+    escribe_texto(destino, font, SCREEN_W - ancho_marcador / 8, 5 * a, ancho_marcador / 8, a,
+                  color, fondo, "%d", static_cast<int>(datos->vidas));
+}
+
+void dibuja_marco_pantalla(BITMAP *destino)
+{
+    if (!destino) {
+        eprintf("dibuja_marco_pantalla: Puntero nulo");
+        return;
+    }
+    clear_to_color(destino, makecol(192, 192, 192));
+}
