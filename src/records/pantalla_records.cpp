@@ -1,5 +1,272 @@
-// TEMPORARY STUB -- replaced by the real module
+// pantalla_records.cpp -- the records screen shown after every game and from the
+// menu: a new best score goes into the table, the table is uncovered line by
+// line, and its holder types a name.
 #include "records/records.h"
+
+#include "diagnostics/diagnostics.h"
+
+#include <allegro.h>
+
+#include <cstring>
+
 char nombre_nuevo[LONG_NOMBRE + 1];
-void muestra_records(int32_t) {}
-void dibuja_caja_nombre(BITMAP *, int) {}
+
+namespace {
+
+constexpr int ANCHO_CAJA = 208; // 8 + 24 letters of 8 + 8: room for the cursor after a full name
+constexpr int ALTO_CAJA = 16;
+constexpr int ALTO_LETRA = 8;
+constexpr const char *TITULO = "TABLA DE RECORDS";
+constexpr int PASOS_REJILLA = 16;
+
+int color_de(BITMAP *bmp, int r, int g, int b)
+{
+    return makecol_depth(bitmap_color_depth(bmp), r, g, b);
+}
+
+// ---- Building the table -------------------------------------------------------------
+
+void dibuja_fondo(BITMAP *tabla)
+{
+    int w = tabla->w;
+    if (bitmap_color_depth(tabla) <= 8) {
+        clear_to_color(tabla, color_de(tabla, 0, 128, 0));
+        return;
+    }
+    // An odd width leaves the last column out of the gradient: keep it black.
+    clear_to_color(tabla, color_de(tabla, 0, 0, 0));
+    for (int i = 0; i < w / 2; i++) {
+        int c = color_de(tabla, 0, (255 * i) / (w / 2), 0);
+        vline(tabla, w / 2 - 1 - i, 0, tabla->h - 1, c);
+        vline(tabla, w / 2 + i, 0, tabla->h - 1, c);
+    }
+}
+
+void estira_titulo(BITMAP *tabla, BITMAP *titulo, int desplazamiento)
+{
+    int w = tabla->w, h = tabla->h;
+    stretch_sprite(tabla, titulo, w / 64 + desplazamiento, h / 64 + desplazamiento,
+                   (31 * w) / 32, h / 8);
+    stretch_sprite(tabla, titulo, w / 64 + desplazamiento, (55 * h) / 64 + desplazamiento,
+                   (31 * w) / 32, h / 8);
+}
+
+// The title at the top and near the bottom, each over its shadow.
+void dibuja_titulos(BITMAP *tabla)
+{
+    BITMAP *titulo = create_bitmap_ex(bitmap_color_depth(tabla), text_length(font, TITULO),
+                                      ALTO_LETRA);
+    if (!titulo) {
+        eprintf("dibuja_tabla_records: no hay memoria para el titulo");
+        return;
+    }
+    clear_to_color(titulo, bitmap_mask_color(tabla));
+    textout_ex(titulo, font, TITULO, 0, 0, color_de(tabla, 0, 0, 0), -1);
+    estira_titulo(tabla, titulo, 4);
+    textout_ex(titulo, font, TITULO, 0, 0, color_de(tabla, 0, 64, 0), -1);
+    estira_titulo(tabla, titulo, 0);
+    destroy_bitmap(titulo);
+}
+
+void dibuja_fila(BITMAP *tabla, int j, int color)
+{
+    int x = tabla->w / 2;
+    int y = tabla->h / 2 + 16 * j - 64;
+    int negro = color_de(tabla, 0, 0, 0);
+    textprintf_ex(tabla, font, x - 142, y + 2, negro, -1, "#%d - %d", j + 1, records_puntos[j]);
+    textprintf_ex(tabla, font, x - 47, y + 1, negro, -1, "%s", records_nombres[j]);
+    textprintf_ex(tabla, font, x - 144, y, color, -1, "#%d - %d", j + 1, records_puntos[j]);
+    textprintf_ex(tabla, font, x - 48, y, color, -1, "%s", records_nombres[j]);
+}
+
+// ---- Uncovering -----------------------------------------------------------------------
+
+// A grid of one-pixel lines slides over the screen; each step waits for the
+// retrace counter so the speed does not depend on the machine.
+void descubre_pantalla(BITMAP *tabla)
+{
+    int w = tabla->w, h = tabla->h;
+    int t0 = retrace_count;
+    for (int s = 0; s <= h / PASOS_REJILLA; s++) {
+        acquire_screen();
+        for (int k = 0; k <= PASOS_REJILLA; k++) {
+            int x = k * (w / PASOS_REJILLA) + s;
+            int y = k * (h / PASOS_REJILLA) + s;
+            blit(tabla, screen, x, 0, x, 0, 1, h);
+            blit(tabla, screen, 0, y, 0, y, w, 1);
+        }
+        release_screen();
+        while (retrace_count < t0 + (512 * s) / w) {
+        }
+    }
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+bool boton_joystick()
+{
+    return joy[0].button[0].b != 0;
+}
+
+bool tecla_de_cierre()
+{
+    return key[KEY_SPACE] || key[KEY_ENTER] || key[KEY_ESC];
+}
+
+// A key still held from the game or the menu must not close the screen, and the
+// key that closes it must not reach the menu, which reads held keys.
+void espera_suelta_teclas()
+{
+    while (boton_joystick())
+        poll_joystick();
+    while (tecla_de_cierre())
+        poll_keyboard();
+}
+
+void espera_tecla_de_cierre()
+{
+    for (;;) {
+        poll_joystick();
+        poll_keyboard();
+        if (tecla_de_cierre() || boton_joystick())
+            return;
+    }
+}
+
+void guarda_nombre(int posicion)
+{
+    ustrzcpy(records_nombres[posicion], sizeof records_nombres[posicion], nombre_nuevo);
+}
+
+void pide_nombre(int posicion)
+{
+    clear_keybuf(); // what was typed during the uncovering is not a name
+    for (;;) {
+        poll_joystick();
+        if (boton_joystick() && nombre_nuevo[0] != '\0') {
+            guarda_nombre(posicion);
+            return;
+        }
+        if (keypressed() && procesa_tecla_nombre(readkey(), posicion))
+            return;
+        dibuja_caja_nombre(screen, posicion);
+    }
+}
+
+} // namespace
+
+// ---- Insertion ----------------------------------------------------------------------------
+
+int inserta_record(int32_t puntos)
+{
+    int i = 0;
+    while (i < NUM_RECORDS && records_puntos[i] >= puntos)
+        i++;
+    if (i == NUM_RECORDS)
+        return -1;
+    for (int k = NUM_RECORDS - 1; k > i; k--) {
+        records_puntos[k] = records_puntos[k - 1];
+        memcpy(records_nombres[k], records_nombres[k - 1], sizeof records_nombres[k]);
+    }
+    records_puntos[i] = puntos;
+    guarda_nombre(i);
+    return i;
+}
+
+void dibuja_tabla_records(BITMAP *tabla, int posicion)
+{
+    if (!tabla) {
+        eprintf("dibuja_tabla_records: puntero nulo");
+        return;
+    }
+    dibuja_fondo(tabla);
+    dibuja_titulos(tabla);
+    int blanco = color_de(tabla, 255, 255, 255);
+    int rojo = color_de(tabla, 255, 0, 0);
+    for (int j = 0; j < NUM_RECORDS; j++)
+        dibuja_fila(tabla, j, j == posicion ? rojo : blanco);
+    if (posicion >= 0)
+        _dibuja_caja_nombre(tabla, posicion, tabla->w, tabla->h);
+}
+
+int procesa_tecla_nombre(int tecla, int posicion)
+{
+    if (posicion < 0 || posicion >= NUM_RECORDS)
+        return 1;
+    int codigo = tecla >> 8;
+    int caracter = tecla & 0xff;
+    size_t largo = strlen(nombre_nuevo);
+
+    if (codigo == KEY_ENTER && largo > 0) {
+        guarda_nombre(posicion);
+        return 1;
+    }
+    // ESC drops the edits: the record keeps the name it was inserted with.
+    if (codigo == KEY_ESC && records_nombres[posicion][0] != '\0') {
+        ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, records_nombres[posicion]);
+        return 1;
+    }
+    if (codigo == KEY_BACKSPACE && largo > 0) {
+        nombre_nuevo[uoffset(nombre_nuevo, ustrlen(nombre_nuevo) - 1)] = '\0';
+        return 0;
+    }
+    if (caracter >= 32 && caracter <= 126 && largo < LONG_NOMBRE) {
+        nombre_nuevo[largo] = static_cast<char>(caracter);
+        nombre_nuevo[largo + 1] = '\0';
+    }
+    return 0;
+}
+
+void _dibuja_caja_nombre(BITMAP *destino, int posicion, int ancho, int alto)
+{
+    if (!destino) {
+        eprintf("dibuja_caja_nombre: puntero nulo");
+        return;
+    }
+    // Silent on failure: this runs on every pass of the name entry.
+    BITMAP *caja = create_bitmap_ex(bitmap_color_depth(destino), ANCHO_CAJA, ALTO_CAJA);
+    if (!caja)
+        return;
+    clear_to_color(caja, color_de(caja, 0, 96, 0));
+    int borde = color_de(caja, 0, 32, 0);
+    hline(caja, 0, ALTO_CAJA - 1, ANCHO_CAJA - 1, borde);
+    vline(caja, ANCHO_CAJA - 1, 0, ALTO_CAJA - 1, borde);
+    int negro = color_de(caja, 0, 0, 0);
+    textprintf_ex(caja, font, 9, 5, negro, -1, "%s", nombre_nuevo);
+    textprintf_ex(caja, font, 8, 4, color_de(caja, 255, 255, 255), -1, "%s", nombre_nuevo);
+    if (retrace_count & 8) {
+        int n = ustrlen(nombre_nuevo);
+        rectfill(caja, 8 + 8 * n, 12, 15 + 8 * n, 14, negro);
+    }
+    blit(caja, destino, 0, 0, ancho / 2 - 56, 16 * posicion + alto / 2 - 68, ANCHO_CAJA,
+         ALTO_CAJA);
+    destroy_bitmap(caja);
+}
+
+void dibuja_caja_nombre(BITMAP *destino, int posicion)
+{
+    _dibuja_caja_nombre(destino, posicion, SCREEN_W, SCREEN_H);
+}
+
+void muestra_records(int32_t puntos)
+{
+    int posicion = inserta_record(puntos);
+
+    // Without the table bitmap the screen keeps what it showed; the player can
+    // still close it or type the name in the box.
+    BITMAP *tabla = create_bitmap(SCREEN_W, SCREEN_H);
+    if (tabla) {
+        dibuja_tabla_records(tabla, posicion);
+        descubre_pantalla(tabla);
+        destroy_bitmap(tabla);
+    } else {
+        eprintf("muestra_records: no hay memoria para la tabla");
+    }
+
+    espera_suelta_teclas();
+    if (posicion < 0)
+        espera_tecla_de_cierre();
+    else
+        pide_nombre(posicion);
+    espera_suelta_teclas();
+}
