@@ -1,7 +1,136 @@
-// TEMPORARY STUB -- replaced by the real module
+// bucle.cpp -- one game: level after level, the frame loop that runs every collected tick, the serve, lost balls, lives and the end of the game.
 #include "game/game.h"
-int bucle_juego(datos_juego *) { return 0; }
-void inicializa_partida(datos_juego *) {}
-void prepara_saque(datos_juego *) {}
-void juega_nivel(datos_juego *) {}
-void actualiza_juego(datos_juego *) {}
+
+#include "diagnostics/diagnostics.h"
+#include "display/display.h"
+#include "frame/frame.h"
+#include "records/records.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr fixed CENTRO_X = 125 << 16;
+constexpr fixed SAQUE_Y = 170 << 16; // 20 pixels above the paddle's top row
+constexpr fixed VELOCIDAD_SAQUE = 1 << 16;
+
+bool partida_terminada(const datos_juego *datos)
+{
+    return (datos->estado & (JUEGO_FIN_PARTIDA | JUEGO_ABANDONO)) != 0;
+}
+
+// A lost ball costs a life and brings the serve back; the last one ends the game.
+void pierde_pelota(datos_juego *datos, int32_t *segundo_saque)
+{
+    datos->vidas--;
+    prepara_saque(datos);
+    if (datos->vidas == 0)
+        datos->estado |= JUEGO_FIN_PARTIDA;
+    datos->estado |= JUEGO_SAQUE;
+    *segundo_saque = segundos.load();
+    datos->velocidad = 0;
+}
+
+} // namespace
+
+void inicializa_partida(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("inicializa_partida: puntero nulo");
+        return;
+    }
+    datos->vidas = 3;
+    datos->puntos = 0;
+}
+
+void prepara_saque(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("prepara_saque: puntero nulo");
+        return;
+    }
+    dibuja_marco_pantalla(screen);
+    datos->estado = 0;
+    datos->pelota_x = CENTRO_X;
+    datos->pelota_y = SAQUE_Y;
+    datos->raqueta_x = CENTRO_X;
+    datos->velocidad = 0;
+    // Never seeded: every run serves the same angles, 32 to 95 units (upward).
+    datos->angulo = ((rand() % 64) + 32) << 16;
+    marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
+    datos->ticks = 0;
+    ticks_juego.store(0);
+    segundos.store(0);
+}
+
+void actualiza_juego(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("actualiza_juego: puntero nulo");
+        return;
+    }
+    mueve_pelota(datos);             // flight, bounces and brick removal
+    comprueba_pelota_perdida(datos); // fallen out at the bottom?
+    mueve_raqueta(datos);            // the paddle after the ball, never into it
+}
+
+void juega_nivel(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("juega_nivel: puntero nulo");
+        return;
+    }
+    int32_t segundo_saque = segundos.load();
+    datos->estado |= JUEGO_SAQUE;
+    if (partida_terminada(datos))
+        return;
+    for (;;) {
+        recoge_entrada_usuario(datos);
+        // Nothing to simulate yet: keep reading the keyboard.
+        if (ticks_juego.load() == 0)
+            continue;
+        // The ball starts at the second 1 Hz tick after the serve position was taken.
+        if ((datos->estado & JUEGO_SAQUE) && segundos.load() > segundo_saque + 1) {
+            datos->estado &= ~JUEGO_SAQUE;
+            datos->velocidad = VELOCIDAD_SAQUE;
+        }
+        // Every collected tick runs, even after a flag raised by an earlier one.
+        datos->ticks = ticks_juego.exchange(0);
+        while (datos->ticks > 0) {
+            actualiza_juego(datos);
+            datos->ticks--;
+        }
+        if (datos->estado & JUEGO_FIN_NIVEL)
+            return;
+        if (datos->estado & JUEGO_PELOTA_PERDIDA)
+            pierde_pelota(datos, &segundo_saque);
+        dibuja_pantalla(datos);
+        if (partida_terminada(datos))
+            return;
+    }
+}
+
+int bucle_juego(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("bucle_juego: punteros nulos");
+        return 1;
+    }
+    lprintf("bucle_juego: inicializando datos partida");
+    inicializa_partida(datos);
+    int nivel = 0;
+    while (!partida_terminada(datos)) {
+        if (carga_nivel(datos, &nivel)) {
+            prepara_saque(datos);
+            juega_nivel(datos);
+        } else {
+            lprintf("El nivel %d no existe", nivel);
+        }
+    }
+    lprintf("bucle_juego: se salio del bucle de juego. Puntos: %d", datos->puntos);
+    muestra_records(datos->puntos);
+    datos->estado = 0;
+    dibuja_menu();
+    clear_keybuf();
+    return 0;
+}

@@ -75,6 +75,9 @@ void mueve_pelota(datos_juego *datos);
 // Returns 1 only when solo_comprobar is set and something was found.
 int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
 int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
+// After a paddle contact: reduces angulo to one turn and turns it by 8 units
+// toward the arrow held (mov_x), keeping it off the vertical and the horizontal.
+void dirige_pelota(datos_juego *datos);
 
 // ---- Paddle and ball loss --------------------------------------------------------------------
 void comprueba_pelota_perdida(datos_juego *datos);

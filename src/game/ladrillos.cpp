@@ -1,4 +1,109 @@
-// TEMPORARY STUB -- replaced by the real module
+// ladrillos.cpp -- removing a touched brick, the whole same-value region at once, and the level-finished test.
 #include "game/game.h"
-void elimina_ladrillo(datos_juego *, int, int, int) {}
-void comprueba_si_quedan_ladrillos(datos_juego *) {}
+
+#include "diagnostics/diagnostics.h"
+#include "display/display.h"
+
+#include <vector>
+
+namespace {
+
+// One pending cell of the fill: where it is and which neighbour it visits next.
+struct celda_pendiente {
+    int x;
+    int y;
+    int vecino;
+};
+
+// Neighbours in the order the removal visits them: below, right, left, above.
+constexpr int VECINO_DX[4] = {0, 1, -1, 0};
+constexpr int VECINO_DY[4] = {1, 0, 0, -1};
+
+// Clears one cell of the region if it still holds its colour; true when it did.
+bool borra_celda(datos_juego *datos, int x, int y, int color)
+{
+    BITMAP *mapa = datos->ladrillos;
+    if (x < 0 || y < 0 || x >= mapa->w || y >= mapa->h)
+        return false;
+    if (getpixel(mapa, x, y) != color)
+        return false;
+    lprintf("elimina_ladrillo: borrando %d,%d de color %d", x, y, color);
+    putpixel(mapa, x, y, 0);
+    marca_zona_borrado(lista_repintado, x * LADO_CELDA, y * LADO_CELDA, 1, 1);
+    datos->puntos++;
+    return true;
+}
+
+// Depth-first fill with an explicit stack: the same order as visiting the
+// neighbours recursively, without a call per cell (a region may hold 2000).
+void borra_region(datos_juego *datos, int x, int y, int color)
+{
+    if (!borra_celda(datos, x, y, color))
+        return;
+    std::vector<celda_pendiente> pila;
+    // Each entry is a cell already cleared, so the stack never outgrows the map.
+    pila.reserve(static_cast<size_t>(datos->ladrillos->w) * datos->ladrillos->h);
+    pila.push_back({x, y, 0});
+    while (!pila.empty()) {
+        celda_pendiente &actual = pila.back();
+        if (actual.vecino == 4) {
+            pila.pop_back();
+            continue;
+        }
+        int vx = actual.x + VECINO_DX[actual.vecino];
+        int vy = actual.y + VECINO_DY[actual.vecino];
+        actual.vecino++;
+        if (borra_celda(datos, vx, vy, color))
+            pila.push_back({vx, vy, 0});
+    }
+}
+
+} // namespace
+
+void elimina_ladrillo(datos_juego *datos, int x, int y, int color)
+{
+    if (!datos) {
+        eprintf("elimina_ladrillo: puntero nulo");
+        return;
+    }
+    if (!datos->ladrillos) {
+        eprintf("elimina_ladrillo: el mapa de ladrillos no existe (!)");
+        return;
+    }
+    if (x < 0 || y < 0 || x >= datos->ladrillos->w || y >= datos->ladrillos->h)
+        return;
+    if (color < 0) {
+        int valor = getpixel(datos->ladrillos, x, y);
+        // A wall or paddle contact usually lands on an empty cell: nothing to do.
+        if (valor == 0)
+            return;
+        borra_region(datos, x, y, valor);
+        comprueba_si_quedan_ladrillos(datos);
+        return;
+    }
+    // Clearing an empty cell would not change it, and a fill of 0 would never end.
+    if (color == 0)
+        return;
+    borra_region(datos, x, y, color);
+}
+
+void comprueba_si_quedan_ladrillos(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("comprueba_si_quedan_ladrillos: puntero nulo");
+        return;
+    }
+    BITMAP *mapa = datos->ladrillos;
+    if (!mapa) {
+        eprintf("comprueba_si_quedan_ladrillos: el mapa de ladrillos no existe (!)");
+        return;
+    }
+    uint32_t suma = 0;
+    for (int y = 0; y < mapa->h; y++) {
+        const unsigned char *fila = mapa->line[y];
+        for (int x = 0; x < mapa->w; x++)
+            suma += fila[x];
+    }
+    if (suma == 0)
+        datos->estado |= JUEGO_FIN_NIVEL;
+}
