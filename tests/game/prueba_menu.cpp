@@ -1,0 +1,292 @@
+// prueba_menu.cpp -- the main menu and the records screen as a player meets them:
+// the real game in a private X server, driven by real key events.
+#include "soporte.h"
+
+#include <allegro.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ANCHO = 640;
+constexpr int ALTO = 480;
+
+bool espera_hasta(const std::function<bool()> &condicion, double segundos)
+{
+    auto limite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+    do {
+        if (condicion())
+            return true;
+        espera_ms(50);
+    } while (std::chrono::steady_clock::now() < limite);
+    return condicion();
+}
+
+// Pixels of the colour in rows [y0, y1) of the image.
+int cuenta_color(const imagen &img, int y0, int y1, uint32_t color)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 0; x < img.ancho; x++)
+            n += img.pixel(x, y) == color;
+    return n;
+}
+
+// The entry shown selected (blue, the other two green), or -1 when the window does
+// not show the menu.
+int seleccion_menu(const imagen &img)
+{
+    if (img.ancho != ANCHO || img.alto != ALTO)
+        return -1;
+    const uint32_t azul = color_en_pantalla(0, 128, 255);
+    const uint32_t verde = color_en_pantalla(0, 255, 0);
+    int h = ALTO / 7, elegida = -1;
+    for (int k = 0; k < 3; k++) {
+        int y0 = (2 * k + 1) * h, y1 = y0 + h;
+        bool es_azul = cuenta_color(img, y0, y1, azul) > 0;
+        bool es_verde = cuenta_color(img, y0, y1, verde) > 0;
+        if (es_azul == es_verde)
+            return -1;
+        if (es_azul) {
+            if (elegida >= 0)
+                return -1;
+            elegida = k;
+        }
+    }
+    return elegida;
+}
+
+bool muestra_tabla(const imagen &img)
+{
+    return img.ancho == ANCHO && img.pixel(2, ALTO / 2) == color_en_pantalla(0, 128, 0);
+}
+
+// The name box of a won slot, where the records screen puts it.
+bool muestra_caja_nombre(const imagen &img, int posicion)
+{
+    return img.ancho == ANCHO &&
+           img.pixel(ANCHO / 2 - 56 + 2, 16 * posicion + ALTO / 2 - 68 + 1) ==
+               color_en_pantalla(0, 96, 0);
+}
+
+// Reads the records file's [hiscore] values by key.
+std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta)
+{
+    std::vector<std::pair<int, std::string>> tabla(8, {0, "?"});
+    std::istringstream f(lee_fichero(ruta));
+    std::string linea;
+    while (std::getline(f, linea)) {
+        auto igual = linea.find('=');
+        if (igual == std::string::npos)
+            continue;
+        auto recorta = [](std::string s) {
+            s.erase(0, s.find_first_not_of(" \t"));
+            s.erase(s.find_last_not_of(" \t\r") + 1);
+            return s;
+        };
+        std::string clave = recorta(linea.substr(0, igual));
+        std::string valor = recorta(linea.substr(igual + 1));
+        for (int n = 1; n <= 8; n++) {
+            if (clave == "score" + std::to_string(n))
+                tabla[n - 1].first = std::atoi(valor.c_str());
+            else if (clave == "name" + std::to_string(n))
+                tabla[n - 1].second = valor;
+        }
+    }
+    return tabla;
+}
+
+// One level: full-width rows of bricks just above the serve position, one per
+// ball, so that each serve bounces straight back down past a paddle held aside;
+// a brick far up keeps the level from ending.
+void guarda_nivel_rapido(const std::string &ruta)
+{
+    asegura_allegro();
+    BITMAP *mapa = create_bitmap_ex(8, 50, 40);
+    ASSERT_NE(mapa, nullptr);
+    clear(mapa);
+    for (int fila : {32, 30, 28})
+        hline(mapa, 0, fila, 49, 1);
+    putpixel(mapa, 25, 0, 2);
+    PALETTE pal;
+    generate_332_palette(pal);
+    ASSERT_EQ(save_bitmap(ruta.c_str(), mapa, pal), 0);
+    destroy_bitmap(mapa);
+}
+
+class MenuEnVentana : public ::testing::Test {
+protected:
+    servidor_x x;
+    directorio_juego d;
+    std::unique_ptr<proceso> juego;
+    std::string ventana;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(x.display.empty());
+        escribe_fichero(d.fichero("quimbelo.cfg"),
+                        "[Proyecto_Quimbelo]\nancho_pantalla = " + std::to_string(ANCHO) +
+                            "\nalto_pantalla = " + std::to_string(ALTO) + "\n");
+    }
+
+    void pon_records(const std::array<int, 8> &puntos)
+    {
+        std::string s = "[hiscore]\n";
+        for (int n = 1; n <= 8; n++)
+            s += "score" + std::to_string(n) + " = " + std::to_string(puntos[n - 1]) +
+                 "\nname" + std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
+        escribe_fichero(d.fichero("quimbelo.rec"), s);
+    }
+
+    // Starts the game and waits for its menu.
+    void arranca()
+    {
+        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
+        ventana = busca_ventana(x.display, 15);
+        ASSERT_FALSE(ventana.empty()) << "no game window";
+        ASSERT_TRUE(espera_seleccion(0)) << "no menu with the first entry selected";
+    }
+
+    imagen pantalla() { return captura(x.display, ventana); }
+    bool espera_seleccion(int k, double s = 10)
+    {
+        return espera_hasta([&] { return seleccion_menu(pantalla()) == k; }, s);
+    }
+    bool espera_tabla(double s = 10)
+    {
+        return espera_hasta([&] { return muestra_tabla(pantalla()); }, s);
+    }
+    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
+
+    // Leaves through the menu with ESC and returns the exit status.
+    int sal_con_escape()
+    {
+        pulsa("Escape");
+        auto r = juego->espera(15);
+        EXPECT_TRUE(r.a_tiempo);
+        return r.estado;
+    }
+};
+
+TEST_F(MenuEnVentana, ColoresInicialesYVueltaEnAmbosSentidos)
+{
+    arranca();
+    struct paso {
+        const char *tecla;
+        int seleccion;
+    } pasos[] = {{"Up", 2}, {"Up", 1}, {"Down", 2}, {"Down", 0}, {"Down", 1}};
+    for (const paso &p : pasos) {
+        SCOPED_TRACE(p.tecla);
+        pulsa(p.tecla);
+        ASSERT_TRUE(espera_seleccion(p.seleccion));
+    }
+    // Both arrows together cancel out.
+    baja_tecla(x.display, ventana, "Up");
+    baja_tecla(x.display, ventana, "Down");
+    espera_ms(300);
+    suelta_tecla(x.display, ventana, "Up");
+    suelta_tecla(x.display, ventana, "Down");
+    espera_ms(300);
+    EXPECT_EQ(seleccion_menu(pantalla()), 1);
+    EXPECT_EQ(sal_con_escape(), 0);
+}
+
+TEST_F(MenuEnVentana, SalirEscYF10TerminanConEstadoCero)
+{
+    struct caso {
+        std::vector<std::string> teclas;
+    } casos[] = {{{"Up", "Return"}}, {{"Escape"}}, {{"F10"}}};
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.teclas.back());
+        arranca();
+        for (const auto &t : c.teclas)
+            pulsa(t);
+        auto r = juego->espera(15);
+        EXPECT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0);
+        EXPECT_EQ(r.senal, 0);
+    }
+}
+
+// Down and ENTER in the same pass open the records; the ENTER still held then does
+// not close the screen, nor does its release; a new SPACE does.
+TEST_F(MenuEnVentana, AbajoYEnterAbrenRecordsQueIgnoranLaTeclaRetenida)
+{
+    arranca();
+    baja_tecla(x.display, ventana, "Down");
+    baja_tecla(x.display, ventana, "Return");
+    espera_ms(150);
+    suelta_tecla(x.display, ventana, "Down");
+    ASSERT_TRUE(espera_tabla()) << "no records screen";
+    espera_ms(700);
+    EXPECT_TRUE(muestra_tabla(pantalla()));
+    suelta_tecla(x.display, ventana, "Return");
+    espera_ms(500);
+    EXPECT_TRUE(muestra_tabla(pantalla())) << "the release closed the screen";
+    EXPECT_FALSE(muestra_caja_nombre(pantalla(), 7)) << "0 won a place";
+
+    pulsa("space");
+    EXPECT_TRUE(espera_seleccion(1)) << "no menu after SPACE, or the selection moved";
+    EXPECT_EQ(sal_con_escape(), 0);
+}
+
+// A lost game: its score enters a table of low and negative scores, the name is
+// typed and corrected, and the file holds it once the program has ended.
+TEST_F(MenuEnVentana, FinDePartidaConNombreGuardadoEnElFichero)
+{
+    const std::array<int, 8> inicial = {500, 400, 300, 200, 100, 0, -5, -10};
+    pon_records(inicial);
+    std::filesystem::create_directories(d.fichero("levels"));
+    guarda_nivel_rapido(d.fichero("levels/mapa00.pcx"));
+    arranca();
+
+    pulsa("Return");
+    baja_tecla(x.display, ventana, "Left"); // keep the paddle away from the ball
+    bool caja = false;
+    int posicion = -1;
+    espera_hasta(
+        [&] {
+            imagen img = pantalla();
+            for (int i = 0; i < 8 && !caja; i++)
+                if (muestra_caja_nombre(img, i) && muestra_tabla(img)) {
+                    caja = true;
+                    posicion = i;
+                }
+            return caja;
+        },
+        40);
+    suelta_tecla(x.display, ventana, "Left");
+    ASSERT_TRUE(caja) << "no name entry after the game";
+
+    escribe_teclas(x.display, ventana, "Zq ab");
+    pulsa("BackSpace");
+    pulsa("Return");
+    ASSERT_TRUE(espera_seleccion(0)) << "no menu after the name, or JUGAR not selected";
+    ASSERT_EQ(sal_con_escape(), 0);
+
+    auto tabla = lee_records(d.fichero("quimbelo.rec"));
+    EXPECT_EQ(tabla[posicion].second, "Zq a");
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        if (i == posicion)
+            continue;
+        // Everything below the new record moved down one place; the last is gone.
+        int origen = i < posicion ? i : i - 1;
+        EXPECT_EQ(tabla[i].first, inicial[origen]);
+        EXPECT_EQ(tabla[i].second, "Jugador " + std::to_string(origen + 1));
+    }
+    EXPECT_GT(tabla[posicion].first, inicial[posicion]);
+    if (posicion > 0) {
+        EXPECT_LE(tabla[posicion].first, inicial[posicion - 1]);
+    }
+}
+
+} // namespace
