@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# fuzz.sh [seconds] -- builds the libFuzzer targets with clang into build-fuzz/ and fuzzes the
+# level loader for a bounded time (60 s by default), seeded with the shipped levels.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/comun.sh
+instala_paquetes clang libclang-rt-dev cmake make pkg-config liballegro4-dev
+segundos=${1:-60}
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUIMBELO_FUZZ=ON -DQUIMBELO_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_mapa_ladrillos
+
+# New inputs go to a working corpus in the build tree, never into fuzz/corpus.
+corpus=build-fuzz/corpus/fuzz_mapa_ladrillos
+mkdir -p "$corpus" build-fuzz/hallazgos
+cp build-fuzz/levels/*.pcx fuzz/corpus/fuzz_mapa_ladrillos/* "$corpus"/
+exec build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
+    -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/hallazgos/ "$corpus"
