@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev)
-PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick)
+PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind)
 
 # Installs the Debian packages that are not installed yet (through sudo when not root).
 instala_paquetes() {

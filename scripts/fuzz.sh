@@ -15,5 +15,17 @@ cmake --build build-fuzz -j "$(nproc)" --target fuzz_mapa_ladrillos
 corpus=build-fuzz/corpus/fuzz_mapa_ladrillos
 mkdir -p "$corpus" build-fuzz/hallazgos
 cp build-fuzz/levels/*.pcx fuzz/corpus/fuzz_mapa_ladrillos/* "$corpus"/
-exec build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
+build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
     -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/hallazgos/ "$corpus"
+
+# The records file and quimbelo.cfg, each from a copy of its seeds in fuzz/corpus/<target>/.
+# -malloc_limit_mb turns any single allocation above it into a finding.
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_records fuzz_configuracion
+for objetivo in fuzz_records fuzz_configuracion; do
+    corpus=build-fuzz/corpus/$objetivo
+    mkdir -p "$corpus"
+    cp fuzz/corpus/$objetivo/* "$corpus"/
+    build-fuzz/fuzz/datos/$objetivo -max_total_time="$segundos" -max_len=4096 \
+        -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 \
+        -artifact_prefix=build-fuzz/hallazgos/$objetivo- "$corpus"
+done

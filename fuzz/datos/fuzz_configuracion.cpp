@@ -1,0 +1,96 @@
+// fuzz_configuracion.cpp -- libFuzzer target: quimbelo.cfg as start-up reads it
+// (lee_configuracion, the configured log file, the stored mode size) and as the log's
+// stop writes it back. The first input byte says what the command line chose before:
+// nothing, "-l NULL" or "-l cmd.log"; the rest is the file.
+#include "diagnostics/diagnostics.h"
+#include "display/display.h"
+#include "frame/frame.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+static std::string carpeta; // the game's folder for this run; every file stays in it
+
+// A configured log name may be any path: the game opens it for appending, which would
+// create files anywhere. The target is linked with --wrap=fopen so that every fopen of
+// the game outside its folder fails as an unwritable place would.
+extern "C" FILE *__real_fopen(const char *ruta, const char *modo);
+extern "C" FILE *__wrap_fopen(const char *ruta, const char *modo)
+{
+    bool dentro = ruta && strncmp(ruta, carpeta.c_str(), carpeta.size()) == 0 &&
+                  ruta[carpeta.size()] == '/' && strstr(ruta, "/..") == nullptr;
+    if (!dentro) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return __real_fopen(ruta, modo);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        abort();
+    char plantilla[] = "/tmp/quimbelo-fuzz-cfg-XXXXXX";
+    if (!mkdtemp(plantilla))
+        abort();
+    carpeta = plantilla;
+    // Relative log names resolve against the current folder: keep them inside too.
+    if (chdir(carpeta.c_str()) != 0)
+        abort();
+    snprintf(directorio_programa, sizeof directorio_programa, "%s/", carpeta.c_str());
+    return 0;
+}
+
+static void reinicia_programa()
+{
+    if (bit_programa(EST_LOG_ACTIVO))
+        finaliza_logging();
+    estado_programa = 0;
+    nombre_fichero_log[0] = '\0';
+    inicializa_cola_errores();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
+{
+    if (tam == 0)
+        return 0;
+    reinicia_programa();
+    std::string cfg = carpeta + "/quimbelo.cfg";
+    FILE *f = __real_fopen(cfg.c_str(), "wb");
+    if (!f)
+        abort();
+    if (tam > 1 && fwrite(datos + 1, 1, tam - 1, f) != tam - 1)
+        abort();
+    fclose(f);
+
+    switch (datos[0] % 3) {
+    case 1: comprueba_validez_fichero_log("NULL"); break;
+    case 2: comprueba_validez_fichero_log("cmd.log"); break;
+    default: break;
+    }
+    lee_configuracion();
+    // Without a display the stored size is read and refused by the library.
+    if (entra_en_modo_grafico() == 0)
+        abort();
+    sal_del_modo_grafico();
+    if (inicializa_logging(100) == 0) {
+        lprintf("fuzz_configuracion: una linea");
+        finaliza_logging(); // stores the log file in use back into the configuration
+    }
+    if (strlen(nombre_fichero_log) >= sizeof nombre_fichero_log)
+        abort();
+    // Written now, so that nothing of this input is flushed over the next one.
+    flush_config_file();
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(carpeta, ec))
+        std::filesystem::remove_all(e.path(), ec);
+    return 0;
+}
