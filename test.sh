@@ -20,3 +20,14 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; the process
+# tests run this build's own executable. Leaks inside the library and X are not the game's.
+construye build-asan -DQUIMBELO_TESTS=ON -DQUIMBELO_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 \
+LSAN_OPTIONS="suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# Each libFuzzer target for a bounded time (about a minute each).
+scripts/fuzz.sh "${QUIMBELO_FUZZ_SEGUNDOS:-60}"
