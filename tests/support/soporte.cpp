@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -372,7 +373,11 @@ imagen captura(const std::string &display, const std::string &ventana)
     std::istringstream s(datos);
     std::string magia;
     int maximo = 0;
-    s >> magia >> img.ancho >> img.alto >> maximo;
+    s >> magia;
+    // convert writes a "# ..." comment line into the PPM header.
+    while (s >> std::ws && s.peek() == '#')
+        s.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    s >> img.ancho >> img.alto >> maximo;
     if (magia != "P6" || maximo != 255)
         return imagen{};
     s.get();

@@ -1,0 +1,116 @@
+// sonda_display.cpp -- a small program the display tests run in a private X server:
+// it opens real graphics modes through the game's own code and reports the
+// layout, or draws one frame of play and waits to be photographed.
+//   sonda_display modos <cfg> <ancho>x<alto>...   one line per size
+//   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
+#include "diagnostics/diagnostics.h"
+#include "display/display.h"
+#include "frame/frame.h"
+#include "game/game.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The size as text, so that garbage reaches get_config_int as a file would hold it.
+void escribe_tamanio(const char *cfg, const char *ancho, const char *alto)
+{
+    set_config_file(cfg);
+    set_config_string(SECCION_CONFIG, "ancho_pantalla", ancho);
+    set_config_string(SECCION_CONFIG, "alto_pantalla", alto);
+}
+
+void imprime_cola()
+{
+    for (int i = 0; i < num_mensajes && i < MAX_MENSAJES; i++)
+        printf("  mensaje %s\n", cola_errores[i]);
+}
+
+// Each size: "tam <asked> r <code> pantalla <W>x<H> escala <e> origen <x>,<y> marcador <m>",
+// its queued messages, then "guardado <W>x<H>" after leaving the mode.
+int modos(const char *cfg, int n, char **tamanios)
+{
+    for (int i = 0; i < n; i++) {
+        char ancho[32] = "", alto[32] = "";
+        if (sscanf(tamanios[i], "%31[^x]x%31s", ancho, alto) != 2)
+            return 21;
+        escribe_tamanio(cfg, ancho, alto);
+        inicializa_cola_errores();
+        escala = origen_x = origen_y = ancho_marcador = 0;
+        int r = entra_en_modo_grafico();
+        printf("tam %s r %d pantalla %dx%d escala %d origen %d,%d marcador %d\n", tamanios[i], r,
+               SCREEN_W, SCREEN_H, escala, origen_x, origen_y, ancho_marcador);
+        imprime_cola();
+        sal_del_modo_grafico();
+        printf("guardado %dx%d\n", get_config_int(SECCION_CONFIG, "ancho_pantalla", -1),
+               get_config_int(SECCION_CONFIG, "alto_pantalla", -1));
+        fflush(stdout);
+    }
+    return 0;
+}
+
+// The brick map of the screenshot test (cells given as column, row, value).
+void prepara_mapa(BITMAP *mapa)
+{
+    clear(mapa);
+    putpixel(mapa, 10, 10, 5);           // a single-cell brick
+    putpixel(mapa, 20, 10, 2);           // two different bricks side by side
+    putpixel(mapa, 21, 10, 4);
+    putpixel(mapa, 30, 10, 6);           // two cells of one brick
+    putpixel(mapa, 31, 10, 6);
+    putpixel(mapa, 0, 0, 1);             // the map's corner
+}
+
+int cuadro(const char *cfg)
+{
+    escribe_tamanio(cfg, "640", "480");
+    inicializa_cola_errores();
+    int r = entra_en_modo_grafico();
+    if (r != 0) {
+        printf("modo %d\n", r);
+        imprime_cola();
+        return 30 + r;
+    }
+    datos_juego *datos = inicializa_datos_juego();
+    if (!datos)
+        return 40;
+    prepara_mapa(datos->ladrillos);
+    datos->pelota_x = ftofix(100.7);
+    datos->pelota_y = ftofix(150.2);
+    datos->raqueta_x = ftofix(125.5);
+    datos->puntos = 7;
+    datos->vidas = 3;
+    // What a serve does before its first frame.
+    dibuja_marco_pantalla(screen);
+    marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
+    dibuja_pantalla(datos);
+    printf("listo\n");
+    imprime_cola();
+    fflush(stdout);
+    rest(20000);
+    destruye_datos_juego(datos);
+    sal_del_modo_grafico();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+        return 3;
+    install_keyboard();
+    install_timer();
+    install_mouse();
+    int r = strcmp(argv[1], "modos") == 0 ? modos(argv[2], argc - 3, argv + 3) : cuadro(argv[2]);
+    allegro_exit();
+    return r;
+}
+END_OF_MAIN()
