@@ -243,3 +243,54 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     EXPECT_EQ(distintos, 0);
     EXPECT_GT(texto, 100);
 }
+
+// ---- The game itself ------------------------------------------------------------------------
+
+TEST(PruebaModoJuego, ModoDemasiadoPequenioTerminaConCodigoCuatro)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego juego;
+    escribe_fichero(juego.fichero("quimbelo.cfg"),
+                    "[Proyecto_Quimbelo]\nancho_pantalla = 299\nalto_pantalla = 200\n");
+    auto res = ejecuta({juego.exe()}, x.display, juego.ruta, 30);
+    ASSERT_TRUE(res.a_tiempo);
+    EXPECT_EQ(res.estado, 4) << res.salida << res.errores;
+    const auto primero = res.salida.find("La resolucion seleccionada (299x200) es demasiado pequenia.");
+    const auto segundo = res.salida.find("El minimo para jugar es 300x200. Ejecuta el programa con -r.");
+    EXPECT_NE(primero, std::string::npos) << res.salida;
+    EXPECT_NE(segundo, std::string::npos) << res.salida;
+    EXPECT_LT(primero, segundo);
+    // The too small size is stored again, so the next run fails the same way.
+    const std::string cfg = lee_fichero(juego.fichero("quimbelo.cfg"));
+    EXPECT_NE(cfg.find("ancho_pantalla = 299"), std::string::npos) << cfg;
+}
+
+TEST(PruebaModoJuego, TamanioBasuraAbreElModoPorDefecto)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego juego;
+    escribe_fichero(juego.fichero("quimbelo.cfg"),
+                    "[Proyecto_Quimbelo]\nancho_pantalla = 640\nalto_pantalla = 40000\n");
+    proceso p({juego.exe()}, x.display, juego.ruta);
+    std::string ventana = busca_ventana(x.display, 15);
+    ASSERT_FALSE(ventana.empty());
+    // The menu is up in a 320 x 200 window; ESC there leaves the program.
+    imagen img;
+    for (int i = 0; i < 100 && img.ancho != 320; i++) {
+        img = captura(x.display, ventana);
+        espera_ms(50);
+    }
+    EXPECT_EQ(img.ancho, 320);
+    EXPECT_EQ(img.alto, 200);
+    resultado_proceso res;
+    for (int i = 0; i < 20 && p.vivo(); i++)
+        pulsa_tecla(x.display, ventana, "Escape");
+    res = p.espera(10);
+    EXPECT_TRUE(res.a_tiempo);
+    EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
+    const std::string cfg = lee_fichero(juego.fichero("quimbelo.cfg"));
+    EXPECT_NE(cfg.find("ancho_pantalla = 320"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("alto_pantalla = 200"), std::string::npos) << cfg;
+}
