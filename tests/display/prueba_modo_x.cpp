@@ -123,6 +123,47 @@ TEST_F(PruebaModoX, ModosPequeniosYTamaniosBasura)
     }
 }
 
+// As after "-r": the dialog opens over the safe mode at the stored size; the keys
+// drive it (ENTER takes the highlighted Autodetect 320 x 200, ESC cancels).
+TEST_F(PruebaModoX, DialogoDeModosConTeclas)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    struct caso {
+        const char *tecla;
+        int r, ancho, alto;
+        std::vector<std::string> mensajes;
+    } casos[] = {
+        {"Return", 0, 320, 200, {}},
+        {"Escape", 2, 640, 480, {"entra_en_modo_grafico: El usuario salio del programa."}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecla);
+        proceso p({QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, x.display, dir);
+        std::string ventana = busca_ventana(x.display, 15);
+        ASSERT_FALSE(ventana.empty());
+        imagen img;
+        for (int i = 0; i < 100 && img.ancho != 640; i++) {
+            img = captura(x.display, ventana);
+            espera_ms(50);
+        }
+        EXPECT_EQ(img.ancho, 640);
+        EXPECT_EQ(img.alto, 480);
+        espera_ms(300); // the dialog is drawn just after the mode opens
+        for (int i = 0; i < 10 && p.vivo(); i++)
+            pulsa_tecla(x.display, ventana, c.tecla);
+        auto res = p.espera(15);
+        ASSERT_EQ(res.estado, 0) << res.salida << res.errores;
+        auto informe = lee_informe(res.salida);
+        ASSERT_EQ(informe.count("640x480"), 1u) << res.salida;
+        const auto &d = informe["640x480"];
+        EXPECT_EQ(d.r, c.r);
+        EXPECT_EQ(d.mensajes, c.mensajes);
+        EXPECT_EQ(d.guardado_w, c.ancho);
+        EXPECT_EQ(d.guardado_h, c.alto);
+    }
+}
+
 namespace {
 
 // The RGB that palette entry i shows on the 24-bit X server.

@@ -3,6 +3,7 @@
 // layout, or draws one frame of play and waits to be photographed.
 //   sonda_display modos <cfg> <ancho>x<alto>...   one line per size
 //   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
+//   sonda_display dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
 #include "frame/frame.h"
@@ -98,6 +99,14 @@ int cuadro(const char *cfg)
     return 0;
 }
 
+// The mode dialog over the safe mode at the configured size, then the same report
+// as modos.
+int dialogo(const char *cfg, char *tamanio)
+{
+    activa_bit_programa(EST_CAMBIO_MODO);
+    return modos(cfg, 1, &tamanio);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,7 +118,13 @@ int main(int argc, char **argv)
     install_keyboard();
     install_timer();
     install_mouse();
-    int r = strcmp(argv[1], "modos") == 0 ? modos(argv[2], argc - 3, argv + 3) : cuadro(argv[2]);
+    int r;
+    if (strcmp(argv[1], "modos") == 0)
+        r = modos(argv[2], argc - 3, argv + 3);
+    else if (strcmp(argv[1], "dialogo") == 0 && argc == 4)
+        r = dialogo(argv[2], argv[3]);
+    else
+        r = cuadro(argv[2]);
     allegro_exit();
     return r;
 }
