@@ -1,0 +1,27 @@
+// jugador_automatico.h -- a headless player that runs the game's own simulation tick
+// by tick and only ever sets mov_x, to the values the arrow keys give.
+#pragma once
+
+#include "game/game.h"
+
+#include <cstdint>
+
+struct resultado_nivel {
+    bool superado = false; // the level's last brick fell within the three lives
+    int32_t ticks = 0;     // ticks played, serve waits included
+    int vidas = 0;         // lives left at the end
+    int32_t puntos = 0;
+};
+
+// Ticks between taking the serve position and the ball starting: the game waits
+// for the second 1 Hz tick, 100 to 200 ticks; the middle is used.
+constexpr int TICKS_SAQUE = 150;
+
+// Plays one level from its serve with three lives on `datos` (whose brick map is
+// replaced by a copy of `mapa`), as juega_nivel would at 100 ticks a second,
+// stopping after `limite_ticks`. Needs the erase lists and a screen bitmap
+// (the serve paints the frame on it).
+resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks);
+
+// The player's choice for the coming tick: -127, 0 or +127, as the keyboard gives.
+int8_t decide_mov_x(datos_juego *datos);
