@@ -1,5 +1,4 @@
-// menu.cpp -- the main menu, the game's home screen: it starts games, opens the
-// records table and leaves the program.
+// menu.cpp -- the main menu: the home screen that starts games, shows the records and quits.
 #include "game/game.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,6 +1,4 @@
-// pantalla_records.cpp -- the records screen shown after every game and from the
-// menu: a new best score goes into the table, the table is uncovered line by
-// line, and its holder types a name.
+// pantalla_records.cpp -- the records screen: a new best score enters the table and gets a name.
 #include "records/records.h"
 
 #include "diagnostics/diagnostics.h"
@@ -133,7 +131,7 @@ void espera_tecla_de_cierre()
     }
 }
 
-void guarda_nombre(int posicion)
+void copia_nombre_al_record(int posicion)
 {
     ustrzcpy(records_nombres[posicion], sizeof records_nombres[posicion], nombre_nuevo);
 }
@@ -144,7 +142,7 @@ void pide_nombre(int posicion)
     for (;;) {
         poll_joystick();
         if (boton_joystick() && nombre_nuevo[0] != '\0') {
-            guarda_nombre(posicion);
+            copia_nombre_al_record(posicion);
             return;
         }
         if (keypressed() && procesa_tecla_nombre(readkey(), posicion))
@@ -169,7 +167,7 @@ int inserta_record(int32_t puntos)
         memcpy(records_nombres[k], records_nombres[k - 1], sizeof records_nombres[k]);
     }
     records_puntos[i] = puntos;
-    guarda_nombre(i);
+    copia_nombre_al_record(i);
     return i;
 }
 
@@ -198,7 +196,7 @@ int procesa_tecla_nombre(int tecla, int posicion)
     size_t largo = strlen(nombre_nuevo);
 
     if (codigo == KEY_ENTER && largo > 0) {
-        guarda_nombre(posicion);
+        copia_nombre_al_record(posicion);
         return 1;
     }
     // ESC drops the edits: the record keeps the name it was inserted with.

@@ -1,5 +1,4 @@
-// prueba_menu.cpp -- the main menu and the records screen as a player meets them:
-// the real game in a private X server, driven by real key events.
+// prueba_menu.cpp -- the menu and the records screen as a player meets them, in a real window.
 #include "soporte.h"
 
 #include <allegro.h>

@@ -1,6 +1,4 @@
-// prueba_pantalla_records.cpp -- the records screen without a display: where a
-// new score lands, how a typed key changes the name, and what the table and the
-// name box look like in memory bitmaps.
+// prueba_pantalla_records.cpp -- records screen steps in memory bitmaps: insertion, name keys, drawing.
 #include "soporte.h"
 
 #include "records/records.h"
