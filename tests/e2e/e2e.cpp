@@ -1,0 +1,206 @@
+// e2e.cpp -- shared tools of the end-to-end sessions: prepared files, the game's
+// window and the screen read at fixed points.
+#include "e2e.h"
+
+#include <allegro.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+namespace e2e {
+
+bool espera_hasta(const std::function<bool()> &condicion, double segundos)
+{
+    auto limite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+    do {
+        if (condicion())
+            return true;
+        espera_ms(50);
+    } while (std::chrono::steady_clock::now() < limite);
+    return condicion();
+}
+
+void guarda_nivel(const std::string &ruta, const std::vector<tramo> &tramos)
+{
+    asegura_allegro();
+    BITMAP *mapa = create_bitmap_ex(8, 50, 40);
+    ASSERT_NE(mapa, nullptr);
+    clear(mapa);
+    for (const tramo &t : tramos)
+        hline(mapa, t.x0, t.y, t.x1, t.valor);
+    PALETTE pal;
+    generate_332_palette(pal);
+    EXPECT_EQ(save_bitmap(ruta.c_str(), mapa, pal), 0) << ruta;
+    destroy_bitmap(mapa);
+}
+
+void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
+{
+    std::string s = "[hiscore]\n";
+    for (int n = 1; n <= 8; n++)
+        s += "score" + std::to_string(n) + " = " + std::to_string(puntos[n - 1]) + "\nname" +
+             std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
+    escribe_fichero(ruta, s);
+}
+
+static std::string recorta(std::string s)
+{
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t\r") + 1);
+    return s;
+}
+
+std::string valor_config(const std::string &ruta, const std::string &clave)
+{
+    std::istringstream f(lee_fichero(ruta));
+    std::string linea;
+    while (std::getline(f, linea)) {
+        auto igual = linea.find('=');
+        if (igual != std::string::npos && recorta(linea.substr(0, igual)) == clave)
+            return recorta(linea.substr(igual + 1));
+    }
+    return "";
+}
+
+std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta)
+{
+    std::vector<std::pair<int, std::string>> tabla;
+    for (int n = 1; n <= 8; n++)
+        tabla.emplace_back(std::atoi(valor_config(ruta, "score" + std::to_string(n)).c_str()),
+                           valor_config(ruta, "name" + std::to_string(n)));
+    return tabla;
+}
+
+int cuenta(const std::string &texto, const std::string &trozo)
+{
+    int n = 0;
+    for (auto p = texto.find(trozo); p != std::string::npos; p = texto.find(trozo, p + 1))
+        n++;
+    return n;
+}
+
+static std::string salida_de(const std::string &orden)
+{
+    std::string r;
+    FILE *f = popen(orden.c_str(), "r");
+    if (!f)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        r.append(buf, n);
+    pclose(f);
+    return r;
+}
+
+std::string ventana_de_tamano(const std::string &display, int ancho, int alto, double segundos)
+{
+    std::string hallada;
+    std::string busca = "DISPLAY=" + display +
+                        " xdotool search --onlyvisible --class allegro 2>/dev/null";
+    std::string medida = "Geometry: " + std::to_string(ancho) + "x" + std::to_string(alto);
+    espera_hasta(
+        [&] {
+            std::istringstream ventanas(salida_de(busca));
+            std::string w;
+            while (ventanas >> w)
+                if (salida_de("DISPLAY=" + display + " xdotool getwindowgeometry " + w +
+                              " 2>/dev/null")
+                        .find(medida) != std::string::npos) {
+                    hallada = w;
+                    return true;
+                }
+            return false;
+        },
+        segundos);
+    return hallada;
+}
+
+pantalla pantalla::de_tamano(int ancho, int alto)
+{
+    int k = 1;
+    while (200 * (k + 1) <= alto && 250 * (k + 1) <= ancho)
+        k++;
+    int marcador = ancho / 5;
+    int ox = (ancho - marcador - 250 * k) / 2;
+    return {ancho, alto, k, ox < 0 ? 0 : ox, (alto - 200 * k) / 2};
+}
+
+uint32_t pantalla::celda(const imagen &img, int i, int j) const
+{
+    return img.pixel(origen_x + escala * (5 * i + 2), origen_y + escala * (5 * j + 2));
+}
+
+int pantalla::seleccion_menu(const imagen &img) const
+{
+    if (img.ancho != ancho || img.alto != alto)
+        return -1;
+    const uint32_t azul = color_en_pantalla(0, 128, 255);
+    const uint32_t verde = color_en_pantalla(0, 255, 0);
+    int h = alto / 7, elegida = -1;
+    for (int k = 0; k < 3; k++) {
+        bool es_azul = false, es_verde = false;
+        for (int y = (2 * k + 1) * h; y < (2 * k + 2) * h; y++)
+            for (int x = 0; x < ancho; x++) {
+                es_azul |= img.pixel(x, y) == azul;
+                es_verde |= img.pixel(x, y) == verde;
+            }
+        if (es_azul == es_verde || (es_azul && elegida >= 0))
+            return -1;
+        if (es_azul)
+            elegida = k;
+    }
+    return elegida;
+}
+
+bool pantalla::muestra_records(const imagen &img) const
+{
+    return img.ancho == ancho && img.pixel(2, alto / 2) == color_en_pantalla(0, 128, 0);
+}
+
+bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
+{
+    asegura_allegro();
+    int w = text_length(font, texto.c_str()), h = text_height(font);
+    BITMAP *b = create_bitmap_ex(8, w, h);
+    if (!b)
+        return false;
+    clear_to_color(b, 0);
+    textout_ex(b, font, texto.c_str(), 0, 0, 255, -1);
+    const uint32_t blanco = color_en_pantalla(255, 255, 255);
+    bool igual = true;
+    for (int j = 0; j < h && igual; j++)
+        for (int i = 0; i < w && igual; i++)
+            if (getpixel(b, i, j) == 255)
+                igual = img.pixel(x + i, y + j) == blanco;
+    destroy_bitmap(b);
+    return igual;
+}
+
+void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
+{
+    int marcador = ancho / 5;
+    int ox = (ancho - marcador - 250 * escala) / 2;
+    if (ox < 0)
+        marcador += ox;
+    int resto = ancho - origen_x - 250 * escala;
+    if (resto > marcador)
+        marcador = resto;
+    h = alto / 20;
+    x = ancho - marcador / 2;
+    y = 2 * h;
+    w = marcador / 2;
+}
+
+bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (a.pixel(i, j) != b.pixel(i, j))
+                return false;
+    return true;
+}
+
+} // namespace e2e

@@ -1,0 +1,54 @@
+// e2e.h -- what the end-to-end sessions share: prepared level and records files, the
+// game's window found by its size, and reading the screen at fixed points.
+#pragma once
+
+#include "soporte.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Polls the condition every 50 ms until it holds or the time is up.
+bool espera_hasta(const std::function<bool()> &condicion, double segundos);
+
+// An 8-bit 50 x 40 level file: every cell 0 but the runs given as {value, column
+// from, column to, row}.
+struct tramo {
+    int valor, x0, x1, y;
+};
+void guarda_nivel(const std::string &ruta, const std::vector<tramo> &tramos);
+
+// A records file with these scores and names "Jugador 1" ... "Jugador 8".
+void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
+// [hiscore] values by slot: score and name.
+std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta);
+// The value of a key of a configuration-style file ("" when missing).
+std::string valor_config(const std::string &ruta, const std::string &clave);
+int cuenta(const std::string &texto, const std::string &trozo);
+
+// Waits for a visible game window of that size; "" when none came.
+std::string ventana_de_tamano(const std::string &display, int ancho, int alto,
+                              double segundos = 15);
+
+// Screen reading for a W x H game window at the layout's scale and origin.
+struct pantalla {
+    int ancho, alto, escala, origen_x, origen_y;
+    static pantalla de_tamano(int ancho, int alto);
+    // Screen pixel at the centre of brick-map cell (i, j).
+    uint32_t celda(const imagen &img, int i, int j) const;
+    // The menu entry shown in blue while the other two are green; -1 otherwise.
+    int seleccion_menu(const imagen &img) const;
+    bool muestra_records(const imagen &img) const;
+    // Whether the default font's text shows in white at (x, y) of the window.
+    bool muestra_texto(const imagen &img, int x, int y, const std::string &texto) const;
+    // The rectangle of the scoreboard's score digits ("%05d"), as in the layout.
+    void rect_puntos(int &x, int &y, int &w, int &h) const;
+};
+
+// Whether two screenshots agree on every pixel of a rectangle.
+bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);
+
+} // namespace e2e
