@@ -246,8 +246,9 @@ TEST_F(PantallaRecords, PunteroNuloNoDibuja)
 {
     dibuja_tabla_records(nullptr, 0);
     dibuja_caja_nombre(nullptr, 0);
-    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"dibuja_tabla_records: puntero nulo",
-                                                          "dibuja_caja_nombre: puntero nulo"}));
+    // The queue stores each text behind a newline.
+    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"\ndibuja_tabla_records: puntero nulo",
+                                                          "\ndibuja_caja_nombre: puntero nulo"}));
 }
 
 } // namespace
