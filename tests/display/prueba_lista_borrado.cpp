@@ -51,8 +51,8 @@ TEST_F(PruebaDisplay, ListasNulasSeInformanSinEfecto)
 {
     marca_zona_borrado(nullptr, 0, 0, 1, 1);
     limpia_lista_borrado(nullptr);
-    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"marca_zona_borrado: puntero nulo",
-                                                         "limpia_lista_borrado: puntero nulo"}));
+    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"\nmarca_zona_borrado: puntero nulo",
+                                                         "\nlimpia_lista_borrado: puntero nulo"}));
 }
 
 // The worked example: scale 2, origin (10, 0), the ball at (100, 150).

@@ -122,9 +122,9 @@ TEST_F(PruebaDisplay, RegistroNuloNoDibujaNada)
     dibuja_marcador(datos.buffer, nullptr);
     dibuja_marco_pantalla(nullptr);
     EXPECT_EQ(mensajes_cola(),
-              (std::vector<std::string>{"dibuja_pantalla: puntero nulo", "dibujar_pelota: puntero nulo",
-                                        "dibujar_raqueta: puntero nulo", "dibuja_marcador: punteros nulos",
-                                        "dibuja_marco_pantalla: Puntero nulo"}));
+              (std::vector<std::string>{"\ndibuja_pantalla: puntero nulo", "\ndibujar_pelota: puntero nulo",
+                                        "\ndibujar_raqueta: puntero nulo", "\ndibuja_marcador: punteros nulos",
+                                        "\ndibuja_marco_pantalla: Puntero nulo"}));
     EXPECT_TRUE(zonas_de(lista_repintado).empty());
     EXPECT_TRUE(zonas_de(lista_volcado).empty());
 }

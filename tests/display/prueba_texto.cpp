@@ -114,6 +114,6 @@ TEST_F(PruebaTexto, TextoDemasiadoLargoSeCortaYNulosNoDibujan)
     escribe_texto(nullptr, font, 0, 0, 10, 10, color, gris, "x");
     escribe_texto(destino, nullptr, 0, 0, 10, 10, color, gris, "x");
     EXPECT_EQ(cuenta(0, 0, 200, 100, FONDO_DESTINO), 200 * 100);
-    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"escribe_texto: punteros nulos",
-                                                         "escribe_texto: punteros nulos"}));
+    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"\nescribe_texto: punteros nulos",
+                                                         "\nescribe_texto: punteros nulos"}));
 }

@@ -28,8 +28,11 @@ void escribe_tamanio(const char *cfg, const char *ancho, const char *alto)
 
 void imprime_cola()
 {
-    for (int i = 0; i < num_mensajes && i < MAX_MENSAJES; i++)
-        printf("  mensaje %s\n", cola_errores[i]);
+    // One line each: the queue stores a text behind a newline.
+    for (int i = 0; i < num_mensajes && i < MAX_MENSAJES; i++) {
+        const char *m = cola_errores[i];
+        printf("  mensaje %s\n", m[0] == '\n' ? m + 1 : m);
+    }
 }
 
 // Each size: "tam <asked> r <code> pantalla <W>x<H> escala <e> origen <x>,<y> marcador <m>",

@@ -159,5 +159,5 @@ TEST_F(PruebaDatosJuego, RegistroNuloSeInforma)
 {
     recoge_entrada_usuario(nullptr);
     destruye_datos_juego(nullptr);
-    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"recoge_entrada_usuario: puntero nulo"});
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nrecoge_entrada_usuario: puntero nulo"});
 }

@@ -133,7 +133,7 @@ TEST_F(PruebaNiveles, FicheroInexistenteYRutaNula)
     EXPECT_TRUE(mensajes_cola().empty());
 
     EXPECT_EQ(carga_mapa_ladrillos(nullptr), nullptr);
-    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"carga_mapa_ladrillos: Puntero nulo"});
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_mapa_ladrillos: Puntero nulo"});
 }
 
 // ---- Hostile files: refused before the library's loader sees them -------------------------------
@@ -211,7 +211,7 @@ TEST_F(PruebaNiveles, FicherosQueNoSonUnPcxCompleto)
 
     const char *motivo = "sin tocar";
     EXPECT_EQ(comprueba_fichero_pcx(nullptr, &motivo), 1);
-    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"comprueba_fichero_pcx: puntero nulo"});
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncomprueba_fichero_pcx: puntero nulo"});
 }
 
 TEST_F(PruebaNiveles, SeCargaSinConversionDeColorYLaRestablece)
