@@ -1,7 +1,75 @@
-// TEMPORARY STUB -- replaced by the real module
+// cola_errores.cpp -- the error queue: failures the player must see, kept during
+// the run and shown once the graphics mode has been left.
 #include "diagnostics/diagnostics.h"
+
+#include "frame/frame.h"
+
+#include <allegro.h>
+
+#include <cstdarg>
+#include <cstdlib>
+
 char cola_errores[MAX_MENSAJES][TAM_MENSAJE];
 int32_t num_mensajes = 0;
-void inicializa_cola_errores() {}
-int eprintf(const char *, ...) { return 0; }
-void muestra_cola_errores() {}
+
+namespace {
+
+// The ninth message ends the run: one slot stays for the overflow notice.
+constexpr int MENSAJES_DESBORDE = MAX_MENSAJES - 1;
+constexpr int TAM_TRABAJO = 1024;
+constexpr int MAX_CARACTERES = TAM_MENSAJE - 1;
+
+// Marks the message as a paragraph of its own by a newline in front, unless it
+// already ends with one; the last characters make room when the slot is full.
+void separa_mensaje(char *hueco)
+{
+    if (ugetat(hueco, -1) == '\n')
+        return;
+    while (ustrsizez(hueco) + ucwidth('\n') > TAM_MENSAJE)
+        uremove(hueco, -1);
+    uinsert(hueco, 0, '\n');
+}
+
+} // namespace
+
+void inicializa_cola_errores()
+{
+    for (int i = MAX_MENSAJES - 1; i >= 0; i--)
+        cola_errores[i][0] = '\0';
+    num_mensajes = 0;
+}
+
+int eprintf(const char *formato, ...)
+{
+    if (num_mensajes >= MAX_MENSAJES)
+        return MAX_MENSAJES;
+
+    char texto[TAM_TRABAJO];
+    va_list argumentos;
+    va_start(argumentos, formato);
+    uvszprintf(texto, sizeof texto, formato, argumentos);
+    va_end(argumentos);
+
+    char *hueco = cola_errores[num_mensajes];
+    hueco[0] = '\0';
+    ustrzncat(hueco, TAM_MENSAJE, texto, MAX_CARACTERES);
+    separa_mensaje(hueco);
+    num_mensajes++;
+
+    if (num_mensajes == MENSAJES_DESBORDE) {
+        eprintf("\neprintf: Desborde, %d mensajes pendientes en la cola de errores.",
+                MENSAJES_DESBORDE);
+        finaliza_programa();
+        exit(ESTADO_DESBORDE);
+    }
+    return num_mensajes;
+}
+
+void muestra_cola_errores()
+{
+    if (num_mensajes < 1)
+        return;
+    for (int i = 0; i < num_mensajes; i++)
+        allegro_message("%s\n", cola_errores[i]);
+    allegro_message(" \n");
+}

@@ -1,6 +1,57 @@
-// TEMPORARY STUB -- replaced by the real module
+// records.cpp -- the table of best scores and the records file beside the
+// executable it is read from at start-up and written to at shutdown.
 #include "records/records.h"
+
+#include "frame/frame.h"
+
+#include <allegro.h>
+
 int32_t records_puntos[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 char records_nombres[NUM_RECORDS][LONG_NOMBRE + 1];
-void carga_records() {}
-void guarda_records() {}
+
+namespace {
+
+constexpr const char *SECCION_RECORDS = "hiscore";
+constexpr const char *NOMBRE_POR_DEFECTO = "Zoilo Trax";
+constexpr int TAM_CLAVE = 256;
+
+// Key n of the file is slot n - 1 of the table.
+void forma_clave(char *clave, const char *base, int slot)
+{
+    uszprintf(clave, TAM_CLAVE, "%s%d", base, slot + 1);
+}
+
+} // namespace
+
+void carga_records()
+{
+    // The program's configuration stays untouched behind the records file.
+    push_config_state();
+    set_config_file(fichero_records);
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        char clave[TAM_CLAVE];
+        forma_clave(clave, "score", i);
+        records_puntos[i] = get_config_int(SECCION_RECORDS, clave, records_puntos[i]);
+        forma_clave(clave, "name", i);
+        const char *nombre = get_config_string(SECCION_RECORDS, clave, NOMBRE_POR_DEFECTO);
+        // Cut to 24 characters and to the slot's bytes, whatever the encoding.
+        ustrzncpy(records_nombres[i], sizeof records_nombres[i], nombre, LONG_NOMBRE);
+        records_nombres[i][LONG_NOMBRE] = '\0';
+    }
+    pop_config_state();
+}
+
+void guarda_records()
+{
+    push_config_state();
+    set_config_file(fichero_records);
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        char clave[TAM_CLAVE];
+        forma_clave(clave, "score", i);
+        set_config_int(SECCION_RECORDS, clave, records_puntos[i]);
+        forma_clave(clave, "name", i);
+        set_config_string(SECCION_RECORDS, clave, records_nombres[i]);
+    }
+    // Popping writes the records file.
+    pop_config_state();
+}
