@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #ifndef QUIMBELO_SONDA
@@ -29,17 +29,18 @@ std::map<std::string, disposicion> lee_informe(const std::string &salida)
     std::map<std::string, disposicion> m;
     std::istringstream s(salida);
     std::string linea, actual;
-    std::regex tam(R"(tam (\S+) r (-?\d+) pantalla (\d+)x(\d+) escala (-?\d+) origen (-?\d+),(-?\d+) marcador (-?\d+))");
-    std::regex guardado(R"(guardado (-?\d+)x(-?\d+))");
-    std::smatch g;
     while (std::getline(s, linea)) {
-        if (std::regex_match(linea, g, tam)) {
-            actual = g[1];
-            m[actual] = {std::stoi(g[2]), std::stoi(g[3]), std::stoi(g[4]), std::stoi(g[5]),
-                         std::stoi(g[6]), std::stoi(g[7]), std::stoi(g[8]), 0, 0, {}};
-        } else if (std::regex_match(linea, g, guardado) && !actual.empty()) {
-            m[actual].guardado_w = std::stoi(g[1]);
-            m[actual].guardado_h = std::stoi(g[2]);
+        char tam[64];
+        disposicion d{};
+        int gw, gh;
+        if (sscanf(linea.c_str(), "tam %63s r %d pantalla %dx%d escala %d origen %d,%d marcador %d",
+                   tam, &d.r, &d.pantalla_w, &d.pantalla_h, &d.escala, &d.origen_x, &d.origen_y,
+                   &d.marcador) == 8) {
+            actual = tam;
+            m[actual] = d;
+        } else if (sscanf(linea.c_str(), "guardado %dx%d", &gw, &gh) == 2 && !actual.empty()) {
+            m[actual].guardado_w = gw;
+            m[actual].guardado_h = gh;
         } else if (linea.rfind("  mensaje ", 0) == 0 && !actual.empty()) {
             m[actual].mensajes.push_back(linea.substr(10));
         }
