@@ -1,0 +1,325 @@
+// prueba_procesos.cpp -- whole runs of the real game: exit statuses, the texts
+// the player is shown at the end, the log file of a run and where the game keeps
+// its files.
+#include "soporte.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string OPCIONES =
+    "Parametros de ejecucion:\n"
+    "-h, --help         Muestra version, ayuda y sale.\n"
+    "-l xxx,            Almacena mensajes de logging en el fichero xxx. Si se usa\n"
+    " --log xxx         NULL como nombre xxx, se desactivan los loggings.\n"
+    "-r, --res          Solicita un cambio de resolucion.\n";
+
+const std::string TITULO =
+    "Proyecto Quimbelo, version 1.0: un juego de romper ladrillos del equipo Quimbelo.";
+
+// A queued message as the player reads it: the newline in front, then one behind.
+std::string mostrado(const std::string &texto)
+{
+    return "\n" + texto + "\n";
+}
+
+const std::string SIN_LOG = mostrado("finaliza_logging: el bit de log estaba desactivado.");
+
+std::vector<std::string> lineas(const std::string &texto)
+{
+    std::vector<std::string> v;
+    std::istringstream s(texto);
+    for (std::string l; std::getline(s, l);)
+        v.push_back(l);
+    return v;
+}
+
+// The report and option list end every help run's output.
+void espera_ayuda_al_final(const std::string &salida)
+{
+    size_t titulo = salida.rfind(TITULO + "\n");
+    ASSERT_NE(titulo, std::string::npos) << salida;
+    std::regex informe("Proyecto Quimbelo, version 1\\.0: [^\n]*\n"
+                       "Compilado con [^\n]*\\.\nMaquina [^\n]*\n"
+                       "CPU[^\n]*\n(SO: [^\n]*\n)?-----\n");
+    std::string resto = salida.substr(titulo);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(resto, m, informe, std::regex_constants::match_continuous))
+        << resto;
+    EXPECT_EQ(resto.substr(m.length()), OPCIONES);
+}
+
+TEST(Procesos, AyudaMuestraInformeYOpcionesSinErrores)
+{
+    servidor_x x;
+    directorio_juego d;
+    for (const char *opcion : {"-h", "--HELP"}) {
+        auto r = ejecuta({d.exe(), opcion}, x.display, d.ruta);
+        EXPECT_EQ(r.estado, 0) << opcion;
+        // No queued error: the report is the very first thing shown.
+        EXPECT_EQ(r.salida.rfind(TITULO, 0), 0u) << r.salida;
+        espera_ayuda_al_final(r.salida);
+    }
+    // The table was loaded, so the shutdown wrote it.
+    EXPECT_NE(lee_fichero(d.fichero("quimbelo.rec")).find("name8 = Zoilo Trax"), std::string::npos);
+}
+
+struct caso_estado {
+    std::vector<std::string> opciones;
+    int estado;
+    std::string salida;
+    bool ayuda; // the help follows the messages
+};
+
+TEST(Procesos, OpcionesFallidasTerminanConSuCodigoYSusMensajes)
+{
+    servidor_x x;
+    directorio_juego d;
+    fs::create_directory(d.fichero("carpeta.log"));
+    // A name from outside is shown as it is: never read as a format, and its
+    // 8-bit bytes come back unchanged.
+    const std::string raro = "/proc/%s%n%d-registr\xC3\xB3.log";
+    const std::string en_uso = d.fichero("uno.log");
+    const std::vector<caso_estado> casos = {
+        {{"-l"},
+         1,
+         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging") +
+             SIN_LOG + " \n",
+         false},
+        {{"-h", "--LOG"},
+         1,
+         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging") +
+             SIN_LOG + " \n",
+         true},
+        {{"-l", "uno.log", "-L", "dos.log"},
+         2,
+         mostrado("comprueba_validez_fichero_log: no se puede usar dos.log") +
+             mostrado("comprueba_validez_fichero_log: " + en_uso + " ya esta siendo usado") +
+             SIN_LOG + " \n",
+         false},
+        {{"--log", raro, "-h"},
+         3,
+         mostrado("comprueba_validez_fichero_log: No se puede usar " + raro +
+                  " como fichero de logging.") +
+             SIN_LOG + " \n",
+         false},
+        {{"-l", "carpeta.log"},
+         3,
+         mostrado("comprueba_validez_fichero_log: No se puede usar " + d.fichero("carpeta.log") +
+                  " como fichero de logging.") +
+             SIN_LOG + " \n",
+         false},
+    };
+    for (const auto &c : casos) {
+        std::vector<std::string> args = {d.exe()};
+        args.insert(args.end(), c.opciones.begin(), c.opciones.end());
+        auto r = ejecuta(args, x.display, d.ruta);
+        std::string donde = c.opciones[0] + " " + (c.opciones.size() > 1 ? c.opciones[1] : "");
+        EXPECT_EQ(r.estado, c.estado) << donde;
+        if (c.ayuda) {
+            EXPECT_EQ(r.salida.rfind(c.salida, 0), 0u) << r.salida;
+            espera_ayuda_al_final(r.salida);
+        } else {
+            EXPECT_EQ(r.salida, c.salida) << donde;
+        }
+    }
+    // No start-up got as far as the table: the records file was never written.
+    EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
+}
+
+TEST(Procesos, SinPantallaInformaYTerminaConEstado11)
+{
+    directorio_juego d;
+    // "" leaves DISPLAY unset; the other names a server that is not there.
+    for (std::string pantalla : {"", ":9876"}) {
+        auto r = ejecuta({d.exe(), "-h"}, pantalla, d.ruta);
+        EXPECT_EQ(r.senal, 0) << pantalla;
+        EXPECT_EQ(r.estado, 11) << pantalla;
+        EXPECT_EQ(r.errores.rfind("inicializa_programa: no se pudo iniciar la libreria Allegro: ", 0),
+                  0u)
+            << r.errores;
+        EXPECT_GT(r.errores.size(), 70u) << "the cause is missing: " << r.errores;
+        EXPECT_EQ(r.salida, "");
+        EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
+    }
+}
+
+TEST(Procesos, FicheroDeLogDeUnaEjecucion)
+{
+    servidor_x x;
+    directorio_juego d;
+    escribe_fichero(d.fichero("partida.log"), "anterior\n");
+    auto r = ejecuta({d.exe(), "-h", "-l", "partida.log"}, x.display, d.ruta);
+    ASSERT_EQ(r.estado, 0) << r.salida;
+
+    auto l = lineas(lee_fichero(d.fichero("partida.log")));
+    ASSERT_EQ(l.size(), 10u) << lee_fichero(d.fichero("partida.log"));
+    const std::regex fecha("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
+    EXPECT_EQ(l[0], "anterior"); // appended, never truncated
+    EXPECT_EQ(l[1], " ");
+    ASSERT_EQ(l[2].rfind("Comenzando logging. Fecha actual: ", 0), 0u);
+    EXPECT_TRUE(std::regex_match(l[2].substr(34), fecha)) << l[2];
+    EXPECT_EQ(l[3], TITULO);
+    EXPECT_TRUE(std::regex_match(l[4], std::regex("Compilado con Allegro 4\\.[^\n]*\\."))) << l[4];
+    EXPECT_EQ(l[5].rfind("Maquina ", 0), 0u);
+    EXPECT_EQ(l[6].rfind("CPU", 0), 0u);
+    EXPECT_EQ(l[7], "SO: Linux");
+    EXPECT_EQ(l[8], "-----");
+    ASSERT_EQ(l[9].rfind("finaliza_logging: Cerrando. Fecha ", 0), 0u);
+    EXPECT_TRUE(std::regex_match(l[9].substr(34), fecha)) << l[9];
+}
+
+TEST(Procesos, FicheroDeLogRecordadoYDesactivadoConNull)
+{
+    servidor_x x;
+    directorio_juego d;
+    const std::string log = d.fichero("registro.log");
+    auto secciones = [&] {
+        std::string t = lee_fichero(log);
+        size_t n = 0;
+        for (size_t p = t.find("Comenzando logging."); p != std::string::npos;
+             p = t.find("Comenzando logging.", p + 1))
+            n++;
+        return n;
+    };
+    auto corre = [&](std::vector<std::string> opciones) {
+        opciones.insert(opciones.begin(), d.exe());
+        auto r = ejecuta(opciones, x.display, d.ruta);
+        EXPECT_EQ(r.estado, 0) << r.salida;
+    };
+
+    corre({"-h", "-l", "registro.log"});
+    EXPECT_EQ(secciones(), 1u);
+    EXPECT_NE(lee_fichero(d.fichero("quimbelo.cfg")).find("fichero_log = " + log),
+              std::string::npos);
+    corre({"-h"}); // the configured file is used again
+    EXPECT_EQ(secciones(), 2u);
+    corre({"-h", "-l", "nUlL"});
+    EXPECT_EQ(secciones(), 2u);
+    EXPECT_NE(lee_fichero(d.fichero("quimbelo.cfg")).find("fichero_log = NULL"), std::string::npos);
+    corre({"-h"}); // and stays off
+    EXPECT_EQ(secciones(), 2u);
+}
+
+// ---- Runs started by hand: a chosen argument list and PATH -------------------------------
+
+// Runs `programa` with exactly `argv` and PATH, in `cwd`.
+resultado_proceso ejecuta_con(const std::string &programa, const std::vector<std::string> &argv,
+                              const std::string &path, const std::string &display,
+                              const std::string &cwd)
+{
+    std::string salida = cwd + "/.salida-a-mano";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        int fo = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fo, 1);
+        dup2(fo, 2);
+        std::vector<char *> args;
+        for (const auto &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        std::string env_path = "PATH=" + path, env_display = "DISPLAY=" + display;
+        char *env[] = {env_path.data(), env_display.data(), nullptr};
+        execve(programa.c_str(), args.data(), env);
+        _exit(127);
+    }
+    resultado_proceso r;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.senal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    r.salida = lee_fichero(salida);
+    unlink(salida.c_str());
+    return r;
+}
+
+TEST(Procesos, EncuentraSusFicherosJuntoAlEjecutable)
+{
+    servidor_x x;
+    directorio_juego d;
+    directorio_juego otro; // the current directory, elsewhere
+    std::string relativa = fs::relative(d.exe(), otro.ruta).string();
+    struct caso {
+        const char *nombre;
+        std::vector<std::string> argv;
+    };
+    const std::vector<caso> casos = {
+        {"through PATH", {"quimbelo", "-h"}},
+        {"relative path", {relativa, "-h"}},
+    };
+    for (const auto &c : casos) {
+        fs::remove(d.fichero("quimbelo.rec"));
+        auto r = ejecuta_con(d.exe(), c.argv, d.ruta, x.display, otro.ruta);
+        EXPECT_EQ(r.estado, 0) << c.nombre << r.salida;
+        EXPECT_TRUE(existe_fichero(d.fichero("quimbelo.rec"))) << c.nombre;
+        EXPECT_FALSE(existe_fichero(otro.fichero("quimbelo.rec"))) << c.nombre;
+    }
+}
+
+// ---- Error-queue overflow ------------------------------------------------------------------
+
+// True once the game's main thread has sat in openat for a while: it is then
+// waiting for a reader on the FIFO it was given as its log file.
+bool espera_en_apertura(int pid)
+{
+    std::string ruta = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int i = 0, seguidas = 0; i < 400; i++) {
+        std::istringstream s(lee_fichero(ruta));
+        long numero = -1;
+        s >> numero;
+        seguidas = numero == SYS_openat ? seguidas + 1 : 0;
+        if (seguidas >= 5)
+            return true;
+        espera_ms(25);
+    }
+    return false;
+}
+
+// The log file is accepted (its test open succeeds) and can then never be opened
+// again: each of the nine lines of a help run costs a message, and the ninth
+// ends the program through the overflow.
+TEST(Procesos, DesbordeDeLaColaTerminaConEstado10)
+{
+    servidor_x x;
+    directorio_juego d;
+    const std::string log = d.fichero("registro.log");
+    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+
+    proceso juego({d.exe(), "-h", "-l", "registro.log"}, x.display, d.ruta);
+    ASSERT_TRUE(espera_en_apertura(juego.pid()));
+    // The game holds the FIFO already; its name now leads to a directory.
+    const std::string apartado = d.fichero("apartado.fifo");
+    ASSERT_EQ(rename(log.c_str(), apartado.c_str()), 0);
+    ASSERT_EQ(mkdir(log.c_str(), 0755), 0);
+    int lector = open(apartado.c_str(), O_RDONLY);
+    ASSERT_GE(lector, 0);
+    auto r = juego.espera(30);
+    close(lector);
+
+    EXPECT_EQ(r.estado, 10);
+    std::string esperado;
+    for (int i = 0; i < 9; i++)
+        esperado += mostrado("crea_mensaje_log: no se pudo abrir el fichero de log " + log);
+    esperado += "\n" + mostrado("eprintf: Desborde, 9 mensajes pendientes en la cola de errores.");
+    esperado += " \n";
+    // The nested shutdown still ends with the help of a help run.
+    EXPECT_EQ(r.salida.rfind(esperado, 0), 0u) << r.salida;
+    espera_ayuda_al_final(r.salida);
+    EXPECT_TRUE(existe_fichero(d.fichero("quimbelo.rec")));
+}
+
+} // namespace
