@@ -9,6 +9,7 @@
 namespace {
 
 constexpr fixed UNO = 1 << 16;           // 1.0
+constexpr fixed RADIO_PELOTA = 2 << 16;
 constexpr fixed ACELERACION = 512;       // 1/128 pixel per tick, at every bounce
 constexpr fixed ANCHO_CAMPO_FIJO = 250 << 16;
 constexpr fixed FILA_RAQUETA = 190 << 16; // the paddle's top row
@@ -33,6 +34,14 @@ fixed refleja_angulo(uint32_t base, fixed angulo)
 fixed acelera(fixed velocidad)
 {
     return velocidad > INT32_MAX - ACELERACION ? INT32_MAX : velocidad + ACELERACION;
+}
+
+// Is the ball already within its radius of the side wall it is heading for, so
+// that even the mirrored step leaves its ring across that wall?
+bool metida_en_pared_lateral(const datos_juego *datos, fixed dx)
+{
+    int64_t espejo = int64_t(datos->pelota_x) - dx;
+    return (dx < 0 && espejo - RADIO_PELOTA < 0) || (dx > 0 && espejo + RADIO_PELOTA >= ANCHO_CAMPO_FIJO);
 }
 
 } // namespace
@@ -97,8 +106,11 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
             angulo_col, fixtoi(datos->angulo), *dx, *dy);
 
     // Would the step mirrored left-right be free? Then the obstacle is at a side.
+    // A step taken unprobed can leave the ball closer than its radius to a side
+    // wall, where the wall blocks the mirrored step too: reversing dy alone would
+    // carry the ball on through the wall and out of the field for good.
     *dx = -*dx;
-    if (busca_colision(dx, dy, datos, 1)) {
+    if (busca_colision(dx, dy, datos, 1) && !metida_en_pared_lateral(datos, -*dx)) {
         *dx = -*dx;
         *dy = -*dy;
         datos->angulo = refleja_angulo(VUELTA, datos->angulo);

@@ -140,6 +140,23 @@ TEST_F(PruebaJuego, ElTechoSubiendoHaciaLaDerechaDaReboteVertical)
     EXPECT_GT(datos->pelota_y, y) << "now going down";
 }
 
+// Up and left at 2.2 pixels a tick: the middle step of a tick ends in the pixel just
+// probed and takes the ball within its radius of the wall unprobed; the wall then
+// blocks the mirrored step too. The ball must still bounce back into the field.
+TEST_F(PruebaJuego, UnaPelotaPegadaALaParedLateralRebotaHaciaDentro)
+{
+    datos->pelota_x = 160011; // 2.44
+    datos->pelota_y = 3103522;
+    datos->angulo = px(80);
+    datos->velocidad = 145408;
+    for (int tick = 0; tick < 40; tick++) {
+        mueve_pelota(datos);
+        ASSERT_GE(datos->pelota_x, 0) << "tick " << tick;
+    }
+    EXPECT_GT(fixcos(datos->angulo & 0xFFFFFF), 0) << "heading right again";
+    EXPECT_LT(datos->pelota_y, 3103522) << "still going up, as off a wall";
+}
+
 // A speed of 2.5 is two whole steps and a half step: 2.5 pixels along the direction.
 TEST_F(PruebaJuego, UnTickRecorreLaVelocidadEnPasosDeUnPixel)
 {
