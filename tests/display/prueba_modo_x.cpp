@@ -125,21 +125,25 @@ TEST_F(PruebaModoX, ModosPequeniosYTamaniosBasura)
 }
 
 // As after "-r": the dialog opens over the safe mode at the stored size; the keys
-// drive it (ENTER takes the highlighted Autodetect 320 x 200, ESC cancels).
+// drive it. ENTER takes the highlighted Autodetect 320 x 200, ESC cancels, and the
+// seventh driver, DGA 2.0, is refused on this server and leaves no driver at all.
 TEST_F(PruebaModoX, DialogoDeModosConTeclas)
 {
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
+    const std::vector<std::string> dga(6, "Down");
     struct caso {
-        const char *tecla;
+        std::vector<std::string> teclas;
         int r, ancho, alto;
-        std::vector<std::string> mensajes;
+        std::string mensaje; // start of the only message, "" for none
     } casos[] = {
-        {"Return", 0, 320, 200, {}},
-        {"Escape", 2, 640, 480, {"entra_en_modo_grafico: El usuario salio del programa."}},
+        {{}, 0, 320, 200, ""},
+        {{"Escape"}, 2, 640, 480, "entra_en_modo_grafico: El usuario salio del programa."},
+        // No driver left (0 x 0): the configured size is kept, not 0 x 0.
+        {dga, 3, 640, 480, "entra_en_modo_grafico: no se pudo activar modo "},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.tecla);
+        SCOPED_TRACE(c.r);
         proceso p({QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, x.display, dir);
         std::string ventana = busca_ventana(x.display, 15);
         ASSERT_FALSE(ventana.empty());
@@ -151,15 +155,23 @@ TEST_F(PruebaModoX, DialogoDeModosConTeclas)
         EXPECT_EQ(img.ancho, 640);
         EXPECT_EQ(img.alto, 480);
         espera_ms(300); // the dialog is drawn just after the mode opens
+        for (const auto &t : c.teclas)
+            pulsa_tecla(x.display, ventana, t);
+        const std::string fin = c.r == 2 ? "Escape" : "Return";
         for (int i = 0; i < 10 && p.vivo(); i++)
-            pulsa_tecla(x.display, ventana, c.tecla);
+            pulsa_tecla(x.display, ventana, fin);
         auto res = p.espera(15);
         ASSERT_EQ(res.estado, 0) << res.salida << res.errores;
         auto informe = lee_informe(res.salida);
         ASSERT_EQ(informe.count("640x480"), 1u) << res.salida;
         const auto &d = informe["640x480"];
         EXPECT_EQ(d.r, c.r);
-        EXPECT_EQ(d.mensajes, c.mensajes);
+        if (c.mensaje.empty()) {
+            EXPECT_TRUE(d.mensajes.empty());
+        } else {
+            ASSERT_EQ(d.mensajes.size(), 1u);
+            EXPECT_EQ(d.mensajes[0].rfind(c.mensaje, 0), 0u) << d.mensajes[0];
+        }
         EXPECT_EQ(d.guardado_w, c.ancho);
         EXPECT_EQ(d.guardado_h, c.alto);
     }
