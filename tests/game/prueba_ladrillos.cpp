@@ -176,10 +176,10 @@ TEST_F(Ladrillos, PunterosNulosYMapaAusenteSeInforman)
     datos->ladrillos = mapa;
     EXPECT_EQ(datos->estado, 0u);
     EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{
-                                   "elimina_ladrillo: puntero nulo",
-                                   "comprueba_si_quedan_ladrillos: puntero nulo",
-                                   "elimina_ladrillo: el mapa de ladrillos no existe (!)",
-                                   "comprueba_si_quedan_ladrillos: el mapa de ladrillos no existe (!)",
+                                   "\nelimina_ladrillo: puntero nulo",
+                                   "\ncomprueba_si_quedan_ladrillos: puntero nulo",
+                                   "\nelimina_ladrillo: el mapa de ladrillos no existe (!)",
+                                   "\ncomprueba_si_quedan_ladrillos: el mapa de ladrillos no existe (!)",
                                }));
 }
 

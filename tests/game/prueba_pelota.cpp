@@ -215,10 +215,10 @@ TEST_F(PruebaJuego, PunterosNulosSeInformanSinEfecto)
     EXPECT_EQ(busca_colision(&dx, &dy, nullptr, 1), 0);
     EXPECT_EQ(comprueba_posicion(nullptr, 0, 0), POS_LIBRE);
     EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{
-                                   "mueve_pelota: puntero nulo",
-                                   "busca_colision: punteros nulos",
-                                   "busca_colision: punteros nulos",
-                                   "comprueba_posicion: puntero nulo",
+                                   "\nmueve_pelota: puntero nulo",
+                                   "\nbusca_colision: punteros nulos",
+                                   "\nbusca_colision: punteros nulos",
+                                   "\ncomprueba_posicion: puntero nulo",
                                }));
 }
 

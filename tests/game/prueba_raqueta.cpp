@@ -83,9 +83,9 @@ TEST_F(PruebaJuego, ColisionPelotaRaquetaMideLosBordesIncluidos)
     mueve_raqueta(nullptr);
     comprueba_pelota_perdida(nullptr);
     EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{
-                                   "colision_pelota_raqueta: puntero nulo",
-                                   "mueve_raqueta: puntero nulo",
-                                   "comprueba_pelota_perdida: puntero nulo",
+                                   "\ncolision_pelota_raqueta: puntero nulo",
+                                   "\nmueve_raqueta: puntero nulo",
+                                   "\ncomprueba_pelota_perdida: puntero nulo",
                                }));
 }
 
