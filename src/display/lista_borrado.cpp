@@ -1,5 +1,4 @@
-// lista_borrado.cpp -- the erase lists: the playfield areas that changed, so a
-// frame repaints and copies only those instead of the whole playfield.
+// lista_borrado.cpp -- erase lists: the changed playfield areas a frame repaints and copies.
 #include "display/display.h"
 
 #include "diagnostics/diagnostics.h"

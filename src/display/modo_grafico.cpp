@@ -1,5 +1,4 @@
-// modo_grafico.cpp -- opening the game's graphics mode (configured or chosen in
-// the mode dialog) with its palette, and leaving it at the end of the run.
+// modo_grafico.cpp -- entering the game's graphics mode with its palette, and leaving it.
 #include "display/display.h"
 
 #include "diagnostics/diagnostics.h"

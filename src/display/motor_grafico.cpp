@@ -1,8 +1,9 @@
-// motor_grafico.cpp -- where the playfield sits on the screen, how much it is
-// magnified, how wide the scoreboard is, and the 16 brick colours.
+// motor_grafico.cpp -- playfield scale and position, scoreboard width, brick colours.
 #include "display/display.h"
 
 #include "diagnostics/diagnostics.h"
+
+#include <cstdlib>
 
 int32_t escala = 0;
 int32_t origen_x = 0;

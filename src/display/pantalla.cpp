@@ -1,5 +1,4 @@
-// pantalla.cpp -- one frame of play: bricks, ball and paddle into the back buffer,
-// then the scoreboard and the changed areas onto the screen.
+// pantalla.cpp -- one frame of play: bricks, ball, paddle, scoreboard, changed areas.
 #include "display/display.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// texto.cpp -- outlined text for the scoreboard and the menu: drawn at the font's
-// own size with a black outline, then stretched over the caller's rectangle.
+// texto.cpp -- black-outlined text stretched over a rectangle, for scoreboard and menu.
 #include "display/display.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// datos_juego.cpp -- the game record with its sprites, back buffer and brick
-// map, and the keyboard reader that feeds the menu and the play.
+// datos_juego.cpp -- the game record with its four bitmaps, and the keyboard reader.
 #include "game/game.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// niveles.cpp -- level maps: finds a level's PCX file, checks it is safe to load,
-// and turns it into the 50 x 40 brick map of the game record.
+// niveles.cpp -- level files: safety checks, loading and cropping into the brick map.
 #include "game/game.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// comun_display.h -- what the display tests share: a game record with real memory
-// bitmaps and the erase lists, without opening a graphics mode.
+// comun_display.h -- display test fixture: a game record on memory bitmaps, the erase lists.
 #pragma once
 
 #include "soporte.h"

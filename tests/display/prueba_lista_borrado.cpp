@@ -1,5 +1,4 @@
-// prueba_lista_borrado.cpp -- the erase lists: marking, repainting whole cells,
-// clipped scaled copies, and a steady frame that touches only the sprites.
+// prueba_lista_borrado.cpp -- erase lists: marks, whole-cell repaints, clipped copies.
 #include "comun_display.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,6 +1,4 @@
-// prueba_modo_x.cpp -- the display on a real X server: graphics modes and the
-// layout they give, a photographed frame of play, and the game refusing a mode
-// that is too small.
+// prueba_modo_x.cpp -- the display on a real X server: modes, layout, a photographed frame.
 #include "soporte.h"
 
 #include "display/display.h"

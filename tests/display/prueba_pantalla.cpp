@@ -1,5 +1,4 @@
-// prueba_pantalla.cpp -- drawing into the back buffer: brick outlines, colours by
-// value, and where the ball and the paddle land.
+// prueba_pantalla.cpp -- back-buffer drawing: brick outlines and colours, ball and paddle.
 #include "comun_display.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// prueba_texto.cpp -- outlined text: the outline, the stretch over the rectangle,
-// opaque against transparent backgrounds.
+// prueba_texto.cpp -- outlined text: outline, stretch, opaque and transparent backgrounds.
 #include "comun_display.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,6 +1,4 @@
-// sonda_display.cpp -- a small program the display tests run in a private X server:
-// it opens real graphics modes through the game's own code and reports the
-// layout, or draws one frame of play and waits to be photographed.
+// sonda_display.cpp -- probe the X server tests run: real modes and a frame of play.
 //   sonda_display modos <cfg> <ancho>x<alto>...   one line per size
 //   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
 //   sonda_display dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog

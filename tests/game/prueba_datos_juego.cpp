@@ -1,5 +1,4 @@
-// prueba_datos_juego.cpp -- the game record's bitmaps and sprites, and how held
-// keys become input fields and game flags.
+// prueba_datos_juego.cpp -- the game record's bitmaps and the keyboard reader.
 #include "soporte.h"
 
 #include "diagnostics/diagnostics.h"

@@ -1,5 +1,4 @@
-// prueba_niveles.cpp -- level maps: real PCX files written in the test, the safe
-// header checks against hostile files, cropping and the level counter.
+// prueba_niveles.cpp -- level loading on real PCX files, hostile ones included.
 #include "soporte.h"
 
 #include "diagnostics/diagnostics.h"
