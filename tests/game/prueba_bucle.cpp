@@ -1,9 +1,7 @@
 // prueba_bucle.cpp -- the game and level loops through the real executable in a real
 // window: no level at all, a level finished by the serve, and ESC in the middle of a
 // game, read back from the log file of the run.
-#include "soporte.h"
-
-#include "game/game.h"
+#include "juego_prueba.h"
 
 #include <allegro.h>
 
@@ -176,6 +174,25 @@ TEST_F(BucleDeJuego, EscapeTerminaLaPartida)
     EXPECT_EQ(solo(partida, "carga_mapa_ladrillos: cargando").size(), 1u);
     EXPECT_EQ(solo(partida, "bucle_juego: se salio"), std::vector<std::string>{FIN_PARTIDA + "0"});
     sal_del_programa();
+}
+
+// In process: 300 ticks pending at once. The first removes the level's only brick,
+// the ball falls out later in the same batch: every tick still runs, the level ends
+// before the frame is drawn, and no life is lost.
+TEST_F(PruebaJuego, NivelAcabadoYPelotaPerdidaEnElMismoLote)
+{
+    pon_ladrillos({{9, 10}, {10, 10}, {11, 10}}, 3);
+    coloca_pelota(52, 57, 64);
+    datos->vidas = 3;
+    ticks_juego.store(300);
+    juega_nivel(datos);
+    EXPECT_TRUE(datos->estado & JUEGO_FIN_NIVEL);
+    EXPECT_TRUE(datos->estado & JUEGO_PELOTA_PERDIDA);
+    EXPECT_EQ(datos->vidas, 3);
+    EXPECT_EQ(datos->puntos, 3);
+    EXPECT_GT(datos->pelota_y, px(350)) << "all 300 ticks ran";
+    EXPECT_EQ(datos->ticks, 0);
+    EXPECT_EQ(ticks_juego.load(), 0);
 }
 
 } // namespace
