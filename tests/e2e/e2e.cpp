@@ -157,7 +157,10 @@ int pantalla::seleccion_menu(const imagen &img) const
 
 bool pantalla::muestra_records(const imagen &img) const
 {
-    return img.ancho == ancho && img.pixel(2, alto / 2) == color_en_pantalla(0, 128, 0);
+    // Row H/16 - 1 is among the last that the uncovering copies.
+    const uint32_t fondo = color_en_pantalla(0, 128, 0);
+    return img.ancho == ancho && img.pixel(2, alto / 2) == fondo &&
+           img.pixel(2, alto / 16 - 1) == fondo;
 }
 
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const

@@ -41,6 +41,7 @@ struct pantalla {
     uint32_t celda(const imagen &img, int i, int j) const;
     // The menu entry shown in blue while the other two are green; -1 otherwise.
     int seleccion_menu(const imagen &img) const;
+    // The records table, fully uncovered.
     bool muestra_records(const imagen &img) const;
     // Whether the default font's text shows in white at (x, y) of the window.
     bool muestra_texto(const imagen &img, int x, int y, const std::string &texto) const;

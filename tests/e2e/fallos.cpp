@@ -15,7 +15,8 @@ const std::string CFG_320 = "[Proyecto_Quimbelo]\nancho_pantalla = 320\nalto_pan
 const pantalla P320 = pantalla::de_tamano(320, 200);
 
 // Every line traced after the log file went away costs one message; the ninth ends the
-// program with status 10, the messages shown one per line.
+// program with status 10, the messages shown one per line. A game with no level file
+// traces plenty of lines.
 TEST(FallosDeUsuario, FicheroDeLogQueDejaDeAbrirseDesbordaLaCola)
 {
     servidor_x x;
@@ -28,7 +29,7 @@ TEST(FallosDeUsuario, FicheroDeLogQueDejaDeAbrirseDesbordaLaCola)
 
     fs::remove(d.fichero("juego.log"));
     fs::create_directory(d.fichero("juego.log"));
-    pulsa_tecla(x.display, ventana, "Escape");
+    pulsa_tecla(x.display, ventana, "Return");
     auto r = juego.espera(20);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 10);

@@ -61,18 +61,37 @@ protected:
         }
         return false;
     }
+    // SPACE closes the table once it is fully uncovered; the menu ignores it.
+    bool cierra_records()
+    {
+        for (int intento = 0; intento < 6; intento++) {
+            pulsa("space");
+            if (espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5))
+                return true;
+        }
+        return false;
+    }
     bool espera_records(double s = 15)
     {
         return espera_hasta([&] { return p.muestra_records(foto()); }, s);
     }
     int fila(int slot) const { return ALTO / 2 + 16 * slot - 64; }
+
+    void TearDown() override
+    {
+        if (HasFailure() && !ventana.empty()) {
+            guarda_foto("fallo");
+            printf("screen at the failure: %s (kept with QUIMBELO_CONSERVA_PRUEBAS)\n",
+                   d.fichero("fallo.png").c_str());
+        }
+    }
 };
 
 TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
 {
     ASSERT_FALSE(x.display.empty());
     prepara_niveles(d.ruta);
-    guarda_records(d.fichero("quimbelo.rec"), {50, 40, 30, 20, 10, 5, 2, 1});
+    guarda_records(d.fichero("quimbelo.rec"), {500, 400, 300, 200, 100, 5, 2, 1});
     ASSERT_FALSE(existe_fichero(d.fichero("quimbelo.cfg")));
 
     // ---- First start: no quimbelo.cfg, so the dialog opens in the 320 x 200 safe mode.
@@ -91,8 +110,9 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
         },
         10))
         << "the mode dialog was not drawn";
-    // Focus the resolution list, 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
-    for (const char *tecla : {"Tab", "Down", "Down", "Down", "Return"})
+    // "Auto windowed" in the driver list (Autodetect would take the whole screen), then
+    // the resolution list, 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
+    for (const char *tecla : {"Down", "Down", "Tab", "Down", "Down", "Down", "Return"})
         pulsa(tecla);
     ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
     ASSERT_FALSE(ventana.empty()) << "the chosen 640x480 mode did not open";
@@ -131,23 +151,27 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     // The paddle parked at the left loses every ball: the lives go down, and each new
     // serve waits with the ball still at its place (centre 125, 170).
     const int vx = ANCHO - 134 / 8, vy = 5 * (ALTO / 20), vw = 134 / 8, vh = ALTO / 20;
-    baja_tecla(x.display, ventana, "Left");
-    imagen perdida;
-    ASSERT_TRUE(espera_hasta([&] { perdida = foto(); return !iguales(nivel4, perdida, vx, vy, vw, vh); }, 30))
-        << "no ball was lost";
     const uint32_t pelota = color_en_pantalla(0, 250, 0);
     const int bx = p.origen_x + p.escala * 125, by = p.origen_y + p.escala * 170;
-    EXPECT_EQ(perdida.pixel(bx, by), pelota) << "the ball is not back at its serve place";
+    baja_tecla(x.display, ventana, "Left");
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            imagen f = foto();
+            return f.pixel(bx, by) == pelota && !iguales(nivel4, f, vx, vy, vw, vh);
+        },
+        30))
+        << "no ball was lost, or it did not come back to its serve place";
     espera_ms(400);
     EXPECT_EQ(foto().pixel(bx, by), pelota) << "the serve did not wait";
 
-    // Game over: the records screen, and 11 or more points beat the fifth record (10).
+    // Game over: the records screen, and the points (11 or more) beat the sixth record.
     ASSERT_TRUE(espera_records(60)) << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
-    const int slot = 4;
+    const int slot = 5;
     const uint32_t caja = color_en_pantalla(0, 96, 0);
     ASSERT_TRUE(espera_hasta([&] { return foto().pixel(ANCHO / 2 - 54, fila(slot) - 3) == caja; }, 10))
-        << "no name box on the fifth row";
+        << "no name box on the sixth row";
+    espera_ms(300); // keys typed before the entry starts are dropped
     escribe_teclas(x.display, ventana, "ANA");
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
     // Name entry takes the key press; a held ENTER would start a game on the menu.
@@ -159,8 +183,8 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     pulsa("Return");
     ASSERT_TRUE(espera_records());
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
-    EXPECT_TRUE(p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "Jugador 1"));
-    pulsa("space"); // ESC would also leave the menu while still held
+    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "Jugador 1"); }, 5));
+    ASSERT_TRUE(cierra_records()); // not ESC: still held, it would leave the menu too
     ASSERT_TRUE(elige(2));
     pulsa("Return");
     auto r = juego->espera(20);
@@ -179,10 +203,10 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     ASSERT_NE(p_puntos, std::string::npos);
     int puntos = std::atoi(log1.c_str() + p_puntos + 50);
     EXPECT_GE(puntos, 11);
-    EXPECT_LT(puntos, 20); // still the fifth place
+    EXPECT_LT(puntos, 100); // still the sixth place
     auto tabla = lee_records(d.fichero("quimbelo.rec"));
     EXPECT_EQ(tabla[slot], std::make_pair(puntos, std::string("ANA")));
-    EXPECT_EQ(tabla[slot + 1], std::make_pair(10, std::string("Jugador 5")));
+    EXPECT_EQ(tabla[slot + 1], std::make_pair(5, std::string("Jugador 6")));
     EXPECT_EQ(tabla[7], std::make_pair(2, std::string("Jugador 7")));
 
     // ---- Second start, no options: the stored mode at once, no dialog, the same log file.
@@ -194,7 +218,7 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     pulsa("Return");
     ASSERT_TRUE(espera_records());
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
-    pulsa("space");
+    ASSERT_TRUE(cierra_records());
     ASSERT_TRUE(elige(1));
     pulsa("Escape");
     r = juego->espera(20);

@@ -327,6 +327,9 @@ void baja_tecla(const std::string &display, const std::string &ventana, const st
 void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla)
 {
     xdotool(display, "windowfocus " + ventana + " keyup " + tecla);
+    // When the key closed the window, windowfocus fails and the chain stops before the
+    // keyup: the server would keep the key held for the next game started on it.
+    xdotool(display, "keyup " + tecla);
 }
 
 void pulsa_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
