@@ -104,7 +104,7 @@ BITMAP *carga_mapa_ladrillos(const char *ruta);
 // Checks a PCX file's header and trailer before the library's loader sees it.
 // 0 when it is safe to load; otherwise *motivo (when not null) points to a static
 // text that completes "el fichero '<ruta>' ...", and the result says where it failed:
-// 1 null path (also queued), 2 cannot be opened, 3 not a regular file, 4 shorter
+// 1 null path (also queued), 2 cannot be opened (or named), 3 not a regular file, 4 shorter
 // than the 128-byte header plus the 769-byte palette trailer, 5 header unreadable,
 // 6 not 8 bits per pixel in one plane, 7 a minimum coordinate above its maximum,
 // 8 a side over 1024 pixels, 9 bytes_per_line not the width or the width plus 1,

@@ -100,7 +100,12 @@ int comprueba_fichero_pcx(const char *ruta, const char **motivo)
         *motivo = "no tiene nombre";
         return 1;
     }
+    // A cut name would check some other file than the one the loader opens.
     char buf[TAM_RUTA];
+    if (uconvert_size(ruta, U_CURRENT, U_UTF8) > static_cast<int>(sizeof buf)) {
+        *motivo = "tiene un nombre demasiado largo";
+        return 2;
+    }
     // uconvert hands back the text itself when no conversion is needed.
     const char *nativa = uconvert(ruta, U_CURRENT, buf, U_UTF8, sizeof buf);
     // Non-blocking, so that a FIFO named like a level cannot hang the game here.
