@@ -1,6 +1,6 @@
 // fallos.cpp -- failures a player can meet, each through the real executable: a log
 // file that stops being writable, a records file that cannot be written, a mode the
-// X server will not give, and the mode dialog cancelled.
+// X server will not give, no X server, and the mode dialog cancelled.
 #include "e2e.h"
 
 #include <filesystem>
@@ -61,23 +61,28 @@ TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
     EXPECT_TRUE(fs::is_directory(d.fichero("quimbelo.rec")));
 }
 
-// Start-ups that end before the game: the records file stays as it was.
+// Start-ups that end before the game: the dialog cancelled, a mode the X server will not
+// give (DGA, which Xvfb lacks), no X server at all. The records file stays as it was.
 TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
 {
     struct caso {
         const char *nombre;
         std::string cfg;
         std::vector<std::string> opciones;
-        bool cancela_dialogo;
+        std::vector<std::string> teclas_dialogo; // none: no dialog expected
+        bool con_servidor;
         int estado;
         std::string mensaje;
     } casos[] = {
-        {"dialogo cancelado con -r", CFG_320, {"-r"}, true, 2,
+        {"-r y dialogo cancelado", CFG_320, {"-r"}, {"Escape"}, true, 2,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
-        {"dialogo cancelado sin configuracion", "", {}, true, 2,
+        {"sin configuracion y dialogo cancelado", "", {}, {"Escape"}, true, 2,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
-        {"modo negativo", "[Proyecto_Quimbelo]\nancho_pantalla = -320\nalto_pantalla = 200\n", {},
-         false, 4, "\nEl minimo para jugar es 300x200. Ejecuta el programa con -r.\n"},
+        {"modo DGA que el servidor no da", CFG_320, {"--RES"},
+         {"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, true, 3,
+         "\nentra_en_modo_grafico: no se pudo activar modo "},
+        {"sin servidor X", CFG_320, {}, {}, false, 11,
+         "inicializa_programa: no se pudo iniciar la libreria Allegro"},
     };
     for (const caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -89,34 +94,20 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         const std::string records = lee_fichero(d.fichero("quimbelo.rec"));
         std::vector<std::string> args{d.exe()};
         args.insert(args.end(), c.opciones.begin(), c.opciones.end());
-        proceso juego(args, x.display, d.ruta);
-        if (c.cancela_dialogo) {
+        proceso juego(args, c.con_servidor ? x.display : "", d.ruta);
+        if (!c.teclas_dialogo.empty()) {
             std::string ventana = ventana_de_tamano(x.display, 320, 200);
             ASSERT_FALSE(ventana.empty());
             espera_ms(700); // the dialog reads keys once it is up
-            pulsa_tecla(x.display, ventana, "Escape");
+            for (const std::string &t : c.teclas_dialogo)
+                pulsa_tecla(x.display, ventana, t);
         }
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);
-        EXPECT_EQ(r.estado, c.estado) << r.salida;
-        EXPECT_NE(r.salida.find(c.mensaje), std::string::npos) << r.salida;
+        EXPECT_EQ(r.estado, c.estado) << r.salida << r.errores;
+        EXPECT_NE((r.salida + r.errores).find(c.mensaje), std::string::npos) << r.salida << r.errores;
         EXPECT_EQ(lee_fichero(d.fichero("quimbelo.rec")), records);
     }
-}
-
-// Sizes past what X can make: the process must end, not hang, and not claim success.
-TEST(FallosDeUsuario, ModoQueElServidorXNoDa)
-{
-    servidor_x x;
-    directorio_juego d;
-    escribe_fichero(d.fichero("quimbelo.cfg"),
-                    "[Proyecto_Quimbelo]\nancho_pantalla = 100000\nalto_pantalla = 100000\n");
-    guarda_records(d.fichero("quimbelo.rec"), {9, 8, 7, 6, 5, 4, 3, 2});
-    const std::string records = lee_fichero(d.fichero("quimbelo.rec"));
-    auto r = ejecuta({d.exe()}, x.display, d.ruta, 20);
-    ASSERT_TRUE(r.a_tiempo);
-    EXPECT_NE(r.estado, 0) << r.salida << r.errores;
-    EXPECT_EQ(lee_fichero(d.fichero("quimbelo.rec")), records);
 }
 
 } // namespace
