@@ -37,7 +37,7 @@ constexpr int ESTADO_SIN_LIBRERIA = 11;
 constexpr int ESTADO_DESBORDE = 10;
 
 // Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
-// failing step (command line 1-3, graphics mode 1-5, log 1-2), or
+// failing step (command line 1-4, graphics mode 1-5, log 1-2), or
 // ESTADO_SIN_LIBRERIA. Every call that returned anything but ESTADO_SIN_LIBRERIA
 // must be followed by finaliza_programa().
 int inicializa_programa(int argc, char **argv);
@@ -54,9 +54,10 @@ extern char fichero_records[TAM_RUTA];     // the executable's path with extensi
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
 
-// Reads the options. Returns 0, 1 for a log option without a name, or the
-// non-zero code of comprueba_validez_fichero_log (2 file already in use,
-// 3 file cannot be opened).
+// Fixes the executable's paths and reads the options. Returns 0, 1 for a log
+// option without a name, the non-zero code of comprueba_validez_fichero_log
+// (2 file already in use, 3 file cannot be opened; 3 also for a name over
+// TAM_RUTA), or 4 when the executable's paths do not fit TAM_RUTA.
 int decodifica_linea_de_comandos(int argc, char **argv);
 
 // Makes quimbelo.cfg beside the executable the current configuration for the rest
