@@ -270,6 +270,30 @@ TEST(Procesos, EncuentraSusFicherosJuntoAlEjecutable)
     }
 }
 
+TEST(Procesos, EjecutableConRutaQueNoCabeTerminaConEstado4)
+{
+    servidor_x x;
+    directorio_juego d;
+    // The executable's own path fits, but its records path would be cut.
+    std::string hondo = d.ruta;
+    while (hondo.size() < 1000)
+        hondo += "/" + std::string(200, 'd');
+    hondo.resize(1013);
+    fs::create_directories(hondo);
+    const std::string exe = hondo + "/quimbelo";
+    fs::copy_file(d.exe(), exe);
+    auto r = ejecuta({exe, "-h"}, x.display, d.ruta);
+    EXPECT_EQ(r.estado, 4);
+    EXPECT_EQ(r.salida.rfind("\ndecodifica_linea_de_comandos: la ruta del programa no cabe en 1024 "
+                             "bytes: /",
+                             0),
+              0u)
+        << r.salida;
+    EXPECT_NE(r.salida.find(SIN_LOG + " \n"), std::string::npos);
+    for (const auto &e : fs::directory_iterator(hondo))
+        EXPECT_EQ(e.path().filename(), "quimbelo");
+}
+
 // ---- Error-queue overflow ------------------------------------------------------------------
 
 // True once the game's main thread has sat in openat for a while: it is then
