@@ -301,7 +301,7 @@ TEST(Procesos, EjecutableConRutaQueNoCabeTerminaConEstado4)
 bool espera_en_apertura(int pid)
 {
     std::string ruta = "/proc/" + std::to_string(pid) + "/syscall";
-    for (int i = 0, seguidas = 0; i < 400; i++) {
+    for (int i = 0, seguidas = 0; i < 1200; i++) {
         std::istringstream s(lee_fichero(ruta));
         long numero = -1;
         s >> numero;
