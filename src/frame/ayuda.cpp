@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include <cstdarg>
+#include <cstddef>
 
 namespace {
 
