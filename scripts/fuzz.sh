@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# fuzz.sh [seconds] -- builds the libFuzzer targets with clang into build-fuzz/ and fuzzes the
-# level loader for a bounded time (60 s by default), seeded with the shipped levels.
+# fuzz.sh [seconds] -- builds the libFuzzer targets with clang into build-fuzz/ and runs each
+# for a bounded time (60 s by default): the level loader, seeded with the shipped levels,
+# then the records file and quimbelo.cfg. Findings land in build-fuzz/hallazgos/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
