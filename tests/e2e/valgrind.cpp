@@ -46,7 +46,8 @@ TEST(Valgrind, SesionCompletaSinErroresNiFugas)
     guarda_nivel(d.fichero("levels/mapa01.pcx"), {{6, 2, 6, 2}});
 
     const std::string informe = d.fichero("valgrind.log");
-    proceso juego({"/usr/bin/valgrind", "--tool=memcheck", "--leak-check=full",
+    // Fair scheduling, or the menu's busy loop starves the library's input thread.
+    proceso juego({"/usr/bin/valgrind", "--tool=memcheck", "--fair-sched=yes", "--leak-check=full",
                    "--show-leak-kinds=definite", "--errors-for-leak-kinds=none",
                    "--fullpath-after=",
                    "--error-exitcode=99", "--suppressions=" QUIMBELO_SUPRESIONES,
