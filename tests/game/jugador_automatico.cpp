@@ -166,6 +166,10 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
         r.ticks++;
         limpia_lista_borrado(lista_repintado);
         limpia_lista_borrado(lista_volcado);
+        if (datos->pelota_x < -2 * PIXEL || datos->pelota_x > 252 * PIXEL || datos->pelota_y < -2 * PIXEL) {
+            r.escapada = true;
+            break;
+        }
         if (datos->estado & JUEGO_FIN_NIVEL) {
             r.superado = true;
             break;

@@ -11,6 +11,7 @@ struct resultado_nivel {
     int32_t ticks = 0;     // ticks played, serve waits included
     int vidas = 0;         // lives left at the end
     int32_t puntos = 0;
+    bool escapada = false; // the ball left the field through a wall or the ceiling
 };
 
 // Ticks between taking the serve position and the ball starting: the game waits

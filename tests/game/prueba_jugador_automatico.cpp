@@ -50,6 +50,7 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperar)
         total += r.ticks;
         printf("%-12s %7d %8s %7d %6d %3d:%02d\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
                r.ticks, r.vidas, r.ticks / 6000, r.ticks / 100 % 60);
+        EXPECT_FALSE(r.escapada) << nombre << ": the ball left the field after " << r.ticks << " ticks";
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
         if (r.superado) {
