@@ -1,5 +1,6 @@
 // bench_juego.cpp -- what a tick and a frame of the game cost: steady play, a fast ball in
 // a dense map, the removal of a whole-map brick, and a steady frame against a full repaint.
+#include "diagnostics/diagnostics.h"
 #include "display/display.h"
 #include "frame/frame.h"
 #include "game/game.h"
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #ifndef QUIMBELO_NIVELES
 #error "QUIMBELO_NIVELES must name the built levels directory"
@@ -116,10 +119,38 @@ void BM_tick_juego_estable(benchmark::State &estado)
 }
 BENCHMARK(BM_tick_juego_estable);
 
+// The game traces every bounce and every removed cell. Arg 0: no log; 1: the in-memory
+// log of a run without a log file; 2: a log file too, appended line by line.
+void abre_log(int modo)
+{
+    if (modo == 0)
+        return;
+    if (modo == 2) {
+        snprintf(nombre_fichero_log, sizeof nombre_fichero_log, "/tmp/bench-quimbelo-%d.log",
+                 static_cast<int>(getpid()));
+        activa_bit_programa(EST_FICHERO_LOG);
+    }
+    inicializa_logging(100);
+}
+
+void cierra_log(int modo)
+{
+    if (modo == 0)
+        return;
+    finaliza_logging();
+    if (modo == 2) {
+        desactiva_bit_programa(EST_FICHERO_LOG);
+        remove(nombre_fichero_log);
+        nombre_fichero_log[0] = '\0';
+    }
+}
+
 // Eight pixels a tick through a map whose every cell is a brick: a removal at most steps.
 // The map is put back after each tick; BM_restaura_mapa_denso is that cost alone.
 void BM_tick_8px_mapa_denso(benchmark::State &estado)
 {
+    const int modo_log = static_cast<int>(estado.range(0));
+    abre_log(modo_log);
     usa_mapa_denso();
     blit(datos->ladrillos, mapa_guardado, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
     vacia_listas();
@@ -131,10 +162,11 @@ void BM_tick_8px_mapa_denso(benchmark::State &estado)
         quitados += datos->puntos - antes;
         restaura_mapa();
     }
+    cierra_log(modo_log);
     estado.counters["ladrillos_por_tick"] =
         benchmark::Counter(quitados, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_tick_8px_mapa_denso);
+BENCHMARK(BM_tick_8px_mapa_denso)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_restaura_mapa_denso(benchmark::State &estado)
 {
