@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,4 +82,27 @@ TEST(Instalacion, LanzadorEnPathArrancaElJuegoDesdeSuCarpeta)
     EXPECT_TRUE(fs::exists(p.ruta + "/lib/quimbelo/quimbelo.rec"));
     EXPECT_FALSE(fs::exists(actual.ruta + "/quimbelo.rec"));
     EXPECT_FALSE(fs::exists(actual.ruta + "/quimbelo.cfg"));
+}
+
+// A system-wide install that the player cannot write: the game still runs and ends
+// normally, but keeps nothing (no quimbelo.cfg, no quimbelo.rec) and says nothing.
+TEST(Instalacion, CarpetaSinPermisoDeEscrituraParaElJugador)
+{
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    prefijo_temporal p;
+    ASSERT_EQ(instala(p.ruta), 0);
+    fs::permissions(p.ruta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    prefijo_temporal actual;
+    servidor_x x;
+
+    auto r = ejecuta({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                      p.ruta + "/bin/quimbelo", "-h"},
+                     x.display, actual.ruta, 30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("Parametros de ejecucion:"), std::string::npos) << r.salida;
+    EXPECT_FALSE(fs::exists(p.ruta + "/lib/quimbelo/quimbelo.rec"));
+    EXPECT_FALSE(fs::exists(p.ruta + "/lib/quimbelo/quimbelo.cfg"));
 }
