@@ -199,6 +199,7 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
               fs::path(d.fichero("juego.log")));
     std::string log1 = lee_fichero(d.fichero("juego.log"));
     EXPECT_NE(log1.find("El nivel 2 no existe"), std::string::npos);
+    EXPECT_EQ(log1.find("El nivel 41 no existe"), std::string::npos) << "the levels ran out";
     auto p_puntos = log1.find("bucle_juego: se salio del bucle de juego. Puntos: ");
     ASSERT_NE(p_puntos, std::string::npos);
     int puntos = std::atoi(log1.c_str() + p_puntos + 50);
