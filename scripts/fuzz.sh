@@ -20,13 +20,22 @@ build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
     -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/hallazgos/ "$corpus"
 
 # The records file and quimbelo.cfg, each from a copy of its seeds in fuzz/corpus/<target>/.
-# -malloc_limit_mb turns any single allocation above it into a finding.
+# -malloc_limit_mb turns any single allocation above it into a finding. The output goes to
+# build-fuzz/<target>.log (the library prints a line per input without a display); its end
+# is shown on a finding.
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_records fuzz_configuracion
 for objetivo in fuzz_records fuzz_configuracion; do
-    corpus=build-fuzz/corpus/$objetivo
+    # Absolute: the configuration target works from a folder of its own.
+    corpus=$PWD/build-fuzz/corpus/$objetivo
     mkdir -p "$corpus"
     cp fuzz/corpus/$objetivo/* "$corpus"/
-    build-fuzz/fuzz/datos/$objetivo -max_total_time="$segundos" -max_len=4096 \
-        -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 \
-        -artifact_prefix=build-fuzz/hallazgos/$objetivo- "$corpus"
+    echo "fuzz.sh: $objetivo for $segundos s"
+    if ! build-fuzz/fuzz/datos/$objetivo -max_total_time="$segundos" -max_len=4096 \
+            -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 \
+            -artifact_prefix="$PWD/build-fuzz/hallazgos/$objetivo-" "$corpus" >build-fuzz/$objetivo.log 2>&1; then
+        grep -v '^Fatal error: unable to set GFX_SAFE' build-fuzz/$objetivo.log | tail -n 60 >&2
+        echo "fuzz.sh: $objetivo found a fault, input in build-fuzz/hallazgos/" >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/$objetivo.log || true
 done
