@@ -22,7 +22,7 @@ fi
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; the process
-# tests run this build's own executable. Leaks inside the library and X are not the game's.
+# tests run this build's own executable. Leaks inside X are not the game's.
 construye build-asan -DQUIMBELO_TESTS=ON -DQUIMBELO_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0" \
