@@ -58,23 +58,8 @@ static void reinicia_programa()
     inicializa_cola_errores();
 }
 
-// Allegro 4.4's configuration reader never returns on some byte runs that are not UTF-8,
-// for instance FE or FD followed by six A5 bytes, anywhere in the file: set_config_file
-// spins in the library (found by this target, the game hangs at start-up the same way).
-// Until the game refuses such files, inputs with a byte F8-FF, never valid in UTF-8,
-// are left out so that the rest of the reader is still explored.
-static bool contiene_byte_nunca_utf8(const uint8_t *datos, size_t tam)
-{
-    for (size_t i = 0; i < tam; i++)
-        if (datos[i] >= 0xF8)
-            return true;
-    return false;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
 {
-    if (contiene_byte_nunca_utf8(datos, tam))
-        return -1;
     if (tam == 0)
         return 0;
     reinicia_programa();

@@ -58,23 +58,8 @@ static void comprueba_configuracion_del_programa()
         abort(); // the records file stayed current
 }
 
-// Allegro 4.4's configuration reader never returns on some byte runs that are not UTF-8,
-// for instance FE or FD followed by six A5 bytes, anywhere in the file: set_config_file
-// spins in the library (found by this target, the game hangs at start-up the same way).
-// Until the game refuses such files, inputs with a byte F8-FF, never valid in UTF-8,
-// are left out so that the rest of the reader is still explored.
-static bool contiene_byte_nunca_utf8(const uint8_t *datos, size_t tam)
-{
-    for (size_t i = 0; i < tam; i++)
-        if (datos[i] >= 0xF8)
-            return true;
-    return false;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
 {
-    if (contiene_byte_nunca_utf8(datos, tam))
-        return -1;
     static const int32_t iniciales[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
     memcpy(records_puntos, iniciales, sizeof records_puntos);
     memset(records_nombres, 0, sizeof records_nombres);

@@ -65,6 +65,13 @@ int decodifica_linea_de_comandos(int argc, char **argv);
 // file does not exist.
 void lee_configuracion();
 
+// The library's configuration reader spins forever on some sequences of bytes
+// F8-FF, which never occur in its UTF-8 text. Before a configuration-format file
+// is opened, a file holding such a byte is moved aside to "<ruta>.danado" and
+// the move is reported as `funcion`'s. 0 the file is absent or readable;
+// 1 it was damaged and moved aside; 2 it is damaged and could not be moved.
+int aparta_fichero_danado(const char *funcion, const char *ruta);
+
 // ---- Help and version report -----------------------------------------------------------
 // A non-zero low byte sends the report through lprintf, zero through allegro_message.
 void muestra_version(int por_log);

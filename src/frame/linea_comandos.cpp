@@ -6,6 +6,7 @@
 
 #include <allegro.h>
 
+#include <cstdio>
 #include <cstring>
 
 char ruta_programa[TAM_RUTA];
@@ -119,10 +120,53 @@ int decodifica_linea_de_comandos(int argc, char **argv)
     return 0;
 }
 
+namespace {
+
+// True when the file holds a byte the library's text reader cannot take.
+bool tiene_bytes_ilegibles(const char *nativa)
+{
+    FILE *f = fopen(nativa, "rb");
+    if (!f)
+        return false;
+    unsigned char bloque[4096];
+    bool ilegible = false;
+    size_t n;
+    while (!ilegible && (n = fread(bloque, 1, sizeof bloque, f)) > 0)
+        for (size_t i = 0; i < n && !ilegible; i++)
+            ilegible = bloque[i] >= 0xF8;
+    fclose(f);
+    return ilegible;
+}
+
+} // namespace
+
+int aparta_fichero_danado(const char *funcion, const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    char nativa[TAM_RUTA];
+    ustrzcpy(nativa, sizeof nativa, uconvert(ruta, U_CURRENT, conversion, U_UTF8, sizeof conversion));
+    if (!tiene_bytes_ilegibles(nativa))
+        return 0;
+    char destino[TAM_RUTA + 8];
+    snprintf(destino, sizeof destino, "%s.danado", nativa);
+    if (llena(destino, TAM_RUTA) || rename(nativa, destino) != 0) {
+        eprintf("%s: el fichero %s esta danado y no se pudo apartar", funcion, ruta);
+        return 2;
+    }
+    eprintf("%s: el fichero %s esta danado; se ha apartado como %s.danado", funcion, ruta, ruta);
+    return 1;
+}
+
 void lee_configuracion()
 {
     char fichero[TAM_RUTA];
     append_filename(fichero, directorio_programa, FICHERO_CONFIG, sizeof fichero);
+    if (aparta_fichero_danado("lee_configuracion", fichero) == 2) {
+        // Unreadable and stuck in place: run on an empty configuration kept in memory.
+        set_config_data("", 0);
+        activa_bit_programa(EST_CAMBIO_MODO);
+        return;
+    }
     // A first run asks the player for a graphics mode.
     if (!exists(fichero))
         activa_bit_programa(EST_CAMBIO_MODO);

@@ -25,6 +25,9 @@ void forma_clave(char *clave, const char *base, int slot)
 
 void carga_records()
 {
+    // A damaged file that cannot be moved aside would hang the reader: keep the table.
+    if (aparta_fichero_danado("carga_records", fichero_records) == 2)
+        return;
     // The program's configuration stays untouched behind the records file.
     push_config_state();
     set_config_file(fichero_records);
@@ -43,6 +46,8 @@ void carga_records()
 
 void guarda_records()
 {
+    if (aparta_fichero_danado("guarda_records", fichero_records) == 2)
+        return;
     push_config_state();
     set_config_file(fichero_records);
     for (int i = 0; i < NUM_RECORDS; i++) {

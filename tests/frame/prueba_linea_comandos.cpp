@@ -173,6 +173,23 @@ TEST_F(LineaComandos, ConfiguracionQueFaltaPideElegirModo)
     EXPECT_NE(lee_fichero(dir + "/quimbelo.cfg").find("ancho_pantalla = 640"), std::string::npos);
 }
 
+// A file the library's reader would never finish is moved aside and taken as missing.
+TEST_F(LineaComandos, ConfiguracionDanadaSeApartaYPideElegirModo)
+{
+    const std::string cfg = dir + "/quimbelo.cfg";
+    const std::string danado = "[Proyecto_Quimbelo]\nancho_pantalla = 640\nx = \xfd\xa5\xa5\xa5\xa5\xa5\xa5\n";
+    set_config_file((dir + "/aparte.cfg").c_str());
+    escribe_fichero(cfg, danado);
+    ASSERT_EQ(decodifica({}), 0);
+    lee_configuracion();
+    EXPECT_TRUE(bit_programa(EST_CAMBIO_MODO));
+    EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 320);
+    EXPECT_EQ(lee_fichero(cfg + ".danado"), danado);
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nlee_configuracion: el fichero " + cfg +
+                                                        " esta danado; se ha apartado como " +
+                                                        cfg + ".danado"});
+}
+
 TEST_F(LineaComandos, FicheroDeLogConfigurado)
 {
     const std::string cfg = dir + "/quimbelo.cfg";

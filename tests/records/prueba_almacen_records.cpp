@@ -154,3 +154,21 @@ TEST_F(AlmacenRecords, FicheroQueNoSePuedeEscribirNoEsUnFallo)
 }
 
 } // namespace
+
+// The library's reader never returns from such a file: the game moves it aside,
+// says so, plays with the built-in table and writes a fresh file at the end.
+TEST_F(AlmacenRecords, FicheroDanadoSeApartaEnVezDeColgarElJuego)
+{
+    const std::string danado = "[hiscore]\nscore1 = 900\nname1 = \xfe\xa5\xa5\xa5\xa5\xa5\xa5\n";
+    escribe_fichero(rec_, danado);
+    carga_records();
+    EXPECT_EQ(puntos(), INICIAL);
+    EXPECT_EQ(nombres(), ZOILOS);
+    EXPECT_EQ(lee_fichero(rec_ + ".danado"), danado);
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_records: el fichero " + rec_ +
+                                                        " esta danado; se ha apartado como " +
+                                                        rec_ + ".danado"});
+
+    guarda_records();
+    EXPECT_NE(lee_fichero(rec_).find("name1 = Zoilo Trax"), std::string::npos);
+}
