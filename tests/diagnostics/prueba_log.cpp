@@ -8,22 +8,12 @@
 #include <allegro.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Log = PruebaQuimbelo;
-
-std::vector<std::string> lineas_de(const std::string &texto)
-{
-    std::vector<std::string> v;
-    std::istringstream s(texto);
-    for (std::string l; std::getline(s, l);)
-        v.push_back(l);
-    return v;
-}
 
 // Starts the log and forgets the start lines, so a test sees only its own.
 void inicia_log_vacio(unsigned capacidad = 100)

@@ -145,11 +145,7 @@ TEST_F(PruebaModoX, DialogoDeModosConTeclas)
         proceso p({QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, x.display, dir);
         std::string ventana = busca_ventana(x.display, 15);
         ASSERT_FALSE(ventana.empty());
-        imagen img;
-        for (int i = 0; i < 100 && img.ancho != 640; i++) {
-            img = captura(x.display, ventana);
-            espera_ms(50);
-        }
+        imagen img = captura_de_ancho(x.display, ventana, 640);
         EXPECT_EQ(img.ancho, 640);
         EXPECT_EQ(img.alto, 480);
         espera_ms(300); // the dialog is drawn just after the mode opens
@@ -303,8 +299,7 @@ TEST(PruebaModoJuego, ModoDemasiadoPequenioTerminaConCodigoCuatro)
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
     directorio_juego juego;
-    escribe_fichero(juego.fichero("quimbelo.cfg"),
-                    "[Proyecto_Quimbelo]\nancho_pantalla = 299\nalto_pantalla = 200\n");
+    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(299, 200));
     auto res = ejecuta({juego.exe()}, x.display, juego.ruta, 30);
     ASSERT_TRUE(res.a_tiempo);
     EXPECT_EQ(res.estado, 4) << res.salida << res.errores;
@@ -323,17 +318,12 @@ TEST(PruebaModoJuego, TamanioBasuraAbreElModoPorDefecto)
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
     directorio_juego juego;
-    escribe_fichero(juego.fichero("quimbelo.cfg"),
-                    "[Proyecto_Quimbelo]\nancho_pantalla = 640\nalto_pantalla = 40000\n");
+    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(640, 40000));
     proceso p({juego.exe()}, x.display, juego.ruta);
     std::string ventana = busca_ventana(x.display, 15);
     ASSERT_FALSE(ventana.empty());
     // The menu is up in a 320 x 200 window; ESC there leaves the program.
-    imagen img;
-    for (int i = 0; i < 100 && img.ancho != 320; i++) {
-        img = captura(x.display, ventana);
-        espera_ms(50);
-    }
+    imagen img = captura_de_ancho(x.display, ventana, 320);
     EXPECT_EQ(img.ancho, 320);
     EXPECT_EQ(img.alto, 200);
     resultado_proceso res;

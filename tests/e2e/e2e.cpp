@@ -4,45 +4,16 @@
 
 #include <allegro.h>
 
-#include <chrono>
-#include <cstdio>
 #include <sstream>
 
 namespace e2e {
 
-bool espera_hasta(const std::function<bool()> &condicion, double segundos)
-{
-    auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
-    do {
-        if (condicion())
-            return true;
-        espera_ms(50);
-    } while (std::chrono::steady_clock::now() < limite);
-    return condicion();
-}
-
 void guarda_nivel(const std::string &ruta, const std::vector<tramo> &tramos)
 {
-    asegura_allegro();
-    BITMAP *mapa = create_bitmap_ex(8, 50, 40);
-    ASSERT_NE(mapa, nullptr);
-    clear(mapa);
-    for (const tramo &t : tramos)
-        hline(mapa, t.x0, t.y, t.x1, t.valor);
-    PALETTE pal;
-    generate_332_palette(pal);
-    EXPECT_EQ(save_bitmap(ruta.c_str(), mapa, pal), 0) << ruta;
-    destroy_bitmap(mapa);
-}
-
-void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
-{
-    std::string s = "[hiscore]\n";
-    for (int n = 1; n <= 8; n++)
-        s += "score" + std::to_string(n) + " = " + std::to_string(puntos[n - 1]) + "\nname" +
-             std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
-    escribe_fichero(ruta, s);
+    guarda_imagen(ruta, 50, 40, [&](BITMAP *mapa) {
+        for (const tramo &t : tramos)
+            hline(mapa, t.x0, t.y, t.x1, t.valor);
+    });
 }
 
 static std::string recorta(std::string s)
@@ -79,20 +50,6 @@ int cuenta(const std::string &texto, const std::string &trozo)
     for (auto p = texto.find(trozo); p != std::string::npos; p = texto.find(trozo, p + 1))
         n++;
     return n;
-}
-
-static std::string salida_de(const std::string &orden)
-{
-    std::string r;
-    FILE *f = popen(orden.c_str(), "r");
-    if (!f)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        r.append(buf, n);
-    pclose(f);
-    return r;
 }
 
 std::string ventana_de_tamano(const std::string &display, int ancho, int alto, double segundos)

@@ -11,9 +11,6 @@
 
 namespace e2e {
 
-// Polls the condition every 50 ms until it holds or the time is up.
-bool espera_hasta(const std::function<bool()> &condicion, double segundos);
-
 // An 8-bit 50 x 40 level file: every cell 0 but the runs given as {value, column
 // from, column to, row}.
 struct tramo {
@@ -21,8 +18,6 @@ struct tramo {
 };
 void guarda_nivel(const std::string &ruta, const std::vector<tramo> &tramos);
 
-// A records file with these scores and names "Jugador 1" ... "Jugador 8".
-void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
 // [hiscore] values by slot: score and name.
 std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta);
 // The value of a key of a configuration-style file ("" when missing).

@@ -11,7 +11,7 @@ using namespace e2e;
 
 namespace {
 
-const std::string CFG_320 = "[Proyecto_Quimbelo]\nancho_pantalla = 320\nalto_pantalla = 200\n";
+const std::string CFG_320 = config_tamano(320, 200);
 const pantalla P320 = pantalla::de_tamano(320, 200);
 
 // Every line traced after the log file went away costs one message; the ninth ends the

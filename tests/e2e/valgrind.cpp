@@ -38,8 +38,7 @@ TEST(Valgrind, SesionCompletaSinErroresNiFugas)
     servidor_x x;
     directorio_juego d;
     const pantalla p = pantalla::de_tamano(320, 200);
-    escribe_fichero(d.fichero("quimbelo.cfg"),
-                    "[Proyecto_Quimbelo]\nancho_pantalla = 320\nalto_pantalla = 200\n");
+    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(320, 200));
     guarda_records(d.fichero("quimbelo.rec"), {50, 40, 30, 20, 10, 5, 2, 1});
     fs::create_directories(d.fichero("levels"));
     guarda_nivel(d.fichero("levels/mapa00.pcx"), {{5, 20, 30, 34}}); // hit by the serve

@@ -37,15 +37,6 @@ std::string mostrado(const std::string &texto)
 
 const std::string SIN_LOG = mostrado("finaliza_logging: el bit de log estaba desactivado.");
 
-std::vector<std::string> lineas(const std::string &texto)
-{
-    std::vector<std::string> v;
-    std::istringstream s(texto);
-    for (std::string l; std::getline(s, l);)
-        v.push_back(l);
-    return v;
-}
-
 // The report and option list end every help run's output.
 void espera_ayuda_al_final(const std::string &salida)
 {
@@ -164,7 +155,7 @@ TEST(Procesos, FicheroDeLogDeUnaEjecucion)
     auto r = ejecuta({d.exe(), "-h", "-l", "partida.log"}, x.display, d.ruta);
     ASSERT_EQ(r.estado, 0) << r.salida;
 
-    auto l = lineas(lee_fichero(d.fichero("partida.log")));
+    auto l = lineas_de(lee_fichero(d.fichero("partida.log")));
     ASSERT_EQ(l.size(), 10u) << lee_fichero(d.fichero("partida.log"));
     const std::regex fecha("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
     EXPECT_EQ(l[0], "anterior"); // appended, never truncated

@@ -5,67 +5,27 @@
 
 #include <allegro.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <sstream>
 
 namespace {
-
-bool espera_hasta(const std::function<bool()> &condicion, double segundos)
-{
-    auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() >= limite)
-            return false;
-        espera_ms(50);
-    }
-    return true;
-}
-
-std::vector<std::string> lineas(const std::string &texto)
-{
-    std::vector<std::string> v;
-    std::istringstream s(texto);
-    std::string l;
-    while (std::getline(s, l))
-        v.push_back(l);
-    return v;
-}
 
 // One level file with the given cells set to `valor`.
 void guarda_nivel(const std::string &ruta, const std::vector<std::pair<int, int>> &celdas, int valor)
 {
-    asegura_allegro();
-    BITMAP *mapa = create_bitmap_ex(8, MAPA_ANCHO, MAPA_ALTO);
-    ASSERT_NE(mapa, nullptr);
-    clear(mapa);
-    for (auto [x, y] : celdas)
-        putpixel(mapa, x, y, valor);
-    PALETTE pal;
-    generate_332_palette(pal);
-    EXPECT_EQ(save_bitmap(ruta.c_str(), mapa, pal), 0) << ruta;
-    destroy_bitmap(mapa);
+    guarda_imagen(ruta, MAPA_ANCHO, MAPA_ALTO, [&](BITMAP *mapa) {
+        for (auto [x, y] : celdas)
+            putpixel(mapa, x, y, valor);
+    });
 }
 
 const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 
 // The game in a 320 x 200 window, logging to juego.log; ENTER on the menu starts a game.
-class BucleDeJuego : public ::testing::Test {
+class BucleDeJuego : public JuegoEnVentana {
 protected:
-    servidor_x x;
-    directorio_juego d;
-    std::unique_ptr<proceso> juego;
-    std::string ventana;
+    BucleDeJuego() : JuegoEnVentana(320, 200) {}
 
-    void SetUp() override
-    {
-        ASSERT_FALSE(x.display.empty());
-        escribe_fichero(d.fichero("quimbelo.cfg"),
-                        "[Proyecto_Quimbelo]\nancho_pantalla = 320\nalto_pantalla = 200\n");
-    }
     void arranca_y_juega()
     {
         juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log"},
@@ -94,7 +54,7 @@ protected:
     {
         std::vector<std::string> r;
         bool dentro = false;
-        for (const auto &l : lineas(log())) {
+        for (const auto &l : lineas_de(log())) {
             dentro = dentro || l == "bucle_juego: inicializando datos partida";
             if (!dentro)
                 continue;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,18 +15,6 @@ namespace {
 
 constexpr int ANCHO = 640;
 constexpr int ALTO = 480;
-
-bool espera_hasta(const std::function<bool()> &condicion, double segundos)
-{
-    auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
-    do {
-        if (condicion())
-            return true;
-        espera_ms(50);
-    } while (std::chrono::steady_clock::now() < limite);
-    return condicion();
-}
 
 // Pixels of the colour in rows [y0, y1) of the image.
 int cuenta_color(const imagen &img, int y0, int y1, uint32_t color)
@@ -108,41 +95,20 @@ std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta)
 // a brick far up keeps the level from ending.
 void guarda_nivel_rapido(const std::string &ruta)
 {
-    asegura_allegro();
-    BITMAP *mapa = create_bitmap_ex(8, 50, 40);
-    ASSERT_NE(mapa, nullptr);
-    clear(mapa);
-    for (int fila : {32, 30, 28})
-        hline(mapa, 0, fila, 49, 1);
-    putpixel(mapa, 25, 0, 2);
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_bitmap(ruta.c_str(), mapa, pal), 0);
-    destroy_bitmap(mapa);
+    guarda_imagen(ruta, 50, 40, [](BITMAP *mapa) {
+        for (int fila : {32, 30, 28})
+            hline(mapa, 0, fila, 49, 1);
+        putpixel(mapa, 25, 0, 2);
+    });
 }
 
-class MenuEnVentana : public ::testing::Test {
+class MenuEnVentana : public JuegoEnVentana {
 protected:
-    servidor_x x;
-    directorio_juego d;
-    std::unique_ptr<proceso> juego;
-    std::string ventana;
-
-    void SetUp() override
-    {
-        ASSERT_FALSE(x.display.empty());
-        escribe_fichero(d.fichero("quimbelo.cfg"),
-                        "[Proyecto_Quimbelo]\nancho_pantalla = " + std::to_string(ANCHO) +
-                            "\nalto_pantalla = " + std::to_string(ALTO) + "\n");
-    }
+    MenuEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
 
     void pon_records(const std::array<int, 8> &puntos)
     {
-        std::string s = "[hiscore]\n";
-        for (int n = 1; n <= 8; n++)
-            s += "score" + std::to_string(n) + " = " + std::to_string(puntos[n - 1]) +
-                 "\nname" + std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
-        escribe_fichero(d.fichero("quimbelo.rec"), s);
+        guarda_records(d.fichero("quimbelo.rec"), puntos);
     }
 
     // Starts the game and waits for its menu.

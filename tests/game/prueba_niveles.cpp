@@ -19,15 +19,15 @@ namespace {
 // saved with the library's own writer.
 void guarda_pcx(const std::string &ruta, int ancho, int alto, int bits = 8)
 {
-    BITMAP *b = create_bitmap_ex(bits, ancho, alto);
-    ASSERT_NE(b, nullptr);
-    PALETTE pal;
-    generate_332_palette(pal);
-    for (int y = 0; y < alto; y++)
-        for (int x = 0; x < ancho; x++)
-            putpixel(b, x, y, bits == 8 ? (x + 3 * y) % 251 + 1 : makecol_depth(bits, x, y, 7));
-    ASSERT_EQ(save_bitmap(ruta.c_str(), b, pal), 0);
-    destroy_bitmap(b);
+    guarda_imagen(
+        ruta, ancho, alto,
+        [&](BITMAP *b) {
+            for (int y = 0; y < alto; y++)
+                for (int x = 0; x < ancho; x++)
+                    putpixel(b, x, y,
+                             bits == 8 ? (x + 3 * y) % 251 + 1 : makecol_depth(bits, x, y, 7));
+        },
+        bits);
 }
 
 int valor_esperado(int x, int y) { return (x + 3 * y) % 251 + 1; }

@@ -120,9 +120,79 @@ bool existe_fichero(const std::string &ruta)
     return fs::exists(ruta);
 }
 
+std::vector<std::string> lineas_de(const std::string &texto)
+{
+    std::vector<std::string> v;
+    std::istringstream s(texto);
+    for (std::string l; std::getline(s, l);)
+        v.push_back(l);
+    return v;
+}
+
 void espera_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool espera_hasta(const std::function<bool()> &condicion, double segundos)
+{
+    auto limite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+    do {
+        if (condicion())
+            return true;
+        espera_ms(50);
+    } while (std::chrono::steady_clock::now() < limite);
+    return condicion();
+}
+
+std::string salida_de(const std::string &orden, int *estado)
+{
+    std::string r;
+    if (estado)
+        *estado = -1;
+    FILE *f = popen(orden.c_str(), "r");
+    if (!f)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        r.append(buf, n);
+    int st = pclose(f);
+    if (estado)
+        *estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// ---- Prepared files ---------------------------------------------------------------------------
+
+void guarda_imagen(const std::string &ruta, int ancho, int alto,
+                   const std::function<void(BITMAP *)> &dibuja, int bits)
+{
+    asegura_allegro();
+    BITMAP *b = create_bitmap_ex(bits, ancho, alto);
+    ASSERT_NE(b, nullptr);
+    clear_to_color(b, 0);
+    dibuja(b);
+    PALETTE pal;
+    generate_332_palette(pal);
+    EXPECT_EQ(save_bitmap(ruta.c_str(), b, pal), 0) << ruta;
+    destroy_bitmap(b);
+}
+
+void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
+{
+    std::string s = "[hiscore]\n";
+    for (int n = 1; n <= 8; n++)
+        s += "score" + std::to_string(n) + " = " + std::to_string(puntos[n - 1]) + "\nname" +
+             std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
+    escribe_fichero(ruta, s);
+}
+
+std::string config_tamano(int ancho, int alto)
+{
+    return "[Proyecto_Quimbelo]\nancho_pantalla = " + std::to_string(ancho) +
+           "\nalto_pantalla = " + std::to_string(alto) + "\n";
 }
 
 // ---- Game directory -------------------------------------------------------------------------
@@ -274,21 +344,13 @@ resultado_proceso ejecuta(const std::vector<std::string> &args, const std::strin
     return p.espera(segundos);
 }
 
-// ---- Window, keys and screenshots ---------------------------------------------------------------------
-
-static std::string salida_de(const std::string &orden)
+void JuegoEnVentana::SetUp()
 {
-    std::string r;
-    FILE *f = popen(orden.c_str(), "r");
-    if (!f)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        r.append(buf, n);
-    pclose(f);
-    return r;
+    ASSERT_FALSE(x.display.empty());
+    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ancho_, alto_));
 }
+
+// ---- Window, keys and screenshots ---------------------------------------------------------------------
 
 static std::string con_display(const std::string &display)
 {
@@ -386,6 +448,16 @@ imagen captura(const std::string &display, const std::string &ventana)
     s.get();
     img.rgb.resize(static_cast<size_t>(img.ancho) * img.alto * 3);
     s.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size());
+    return img;
+}
+
+imagen captura_de_ancho(const std::string &display, const std::string &ventana, int ancho)
+{
+    imagen img;
+    for (int i = 0; i < 100 && img.ancho != ancho; i++) {
+        img = captura(display, ventana);
+        espera_ms(50);
+    }
     return img;
 }
 

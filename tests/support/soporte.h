@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct BITMAP;
 
 // ---- Unit tests on the real library, no display --------------------------------------
 // install_allegro(SYSTEM_NONE) once per process; 8-bit colour depth, 3-3-2 palette
@@ -28,6 +33,25 @@ std::vector<std::string> lineas_log();     // in-memory log lines, oldest first
 std::string lee_fichero(const std::string &ruta);
 void escribe_fichero(const std::string &ruta, const std::string &contenido);
 bool existe_fichero(const std::string &ruta);
+std::vector<std::string> lineas_de(const std::string &texto); // split at '\n'
+
+// Polls the condition every 50 ms until it holds or the time is up (checked once more then).
+bool espera_hasta(const std::function<bool()> &condicion, double segundos);
+
+// Standard output of a shell command; its exit status (-1 when it did not exit) into
+// *estado when given.
+std::string salida_de(const std::string &orden, int *estado = nullptr);
+
+// An image of that size and depth, cleared to 0, drawn by `dibuja` and saved (PCX by the
+// file name) with the 3-3-2 palette: a level map when 8-bit 50 x 40.
+void guarda_imagen(const std::string &ruta, int ancho, int alto,
+                   const std::function<void(BITMAP *)> &dibuja, int bits = 8);
+
+// A records file with these scores and names "Jugador 1" ... "Jugador 8".
+void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
+
+// A quimbelo.cfg text that asks for a W x H window.
+std::string config_tamano(int ancho, int alto);
 
 // ---- Process tests --------------------------------------------------------------------------
 // A temporary directory holding a copy of the built executable (and, when asked,
@@ -87,6 +111,20 @@ private:
 resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
                           const std::string &cwd, double segundos = 30);
 
+// A private X server and game directory for each test, its quimbelo.cfg asking for a
+// W x H window; the test starts the game into `juego` and finds `ventana`.
+class JuegoEnVentana : public ::testing::Test {
+protected:
+    JuegoEnVentana(int ancho, int alto) : ancho_(ancho), alto_(alto) {}
+    void SetUp() override;
+    servidor_x x;
+    directorio_juego d;
+    std::unique_ptr<proceso> juego;
+    std::string ventana;
+private:
+    int ancho_, alto_;
+};
+
 // ---- The game's window ----------------------------------------------------------------------
 // Waits up to `segundos` for the game's window on that display; "" if none.
 std::string busca_ventana(const std::string &display, double segundos = 10);
@@ -107,6 +145,8 @@ struct imagen {
 };
 // A screenshot of the whole screen (xwd), or of one window when given.
 imagen captura(const std::string &display, const std::string &ventana = "");
+// Screenshots of the window every 50 ms, up to 100, until one is `ancho` wide; the last.
+imagen captura_de_ancho(const std::string &display, const std::string &ventana, int ancho);
 
 // Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,
 // for makecol(r, g, b) in the game's palette.

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace fs = std::filesystem;
 
 #ifndef QUIMBELO_HERRAMIENTA
@@ -30,16 +28,7 @@ struct salida_herramienta {
 salida_herramienta herramienta(const std::string &argumentos)
 {
     salida_herramienta s;
-    std::string orden = std::string(QUIMBELO_HERRAMIENTA) + " " + argumentos + " 2>&1";
-    FILE *p = popen(orden.c_str(), "r");
-    if (!p)
-        return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        s.texto.append(buf, n);
-    int st = pclose(p);
-    s.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    s.texto = salida_de(std::string(QUIMBELO_HERRAMIENTA) + " " + argumentos + " 2>&1", &s.estado);
     return s;
 }
 
@@ -73,15 +62,10 @@ mapa_celdas celdas_de(BITMAP *bmp)
 // An 8-bit image of any size with the given cells, saved as PCX.
 void guarda_pcx(const std::string &ruta, int ancho, int alto, const mapa_celdas &celdas)
 {
-    BITMAP *bmp = create_bitmap_ex(8, ancho, alto);
-    ASSERT_NE(bmp, nullptr);
-    clear_to_color(bmp, 0);
-    for (const auto &[pos, v] : celdas)
-        putpixel(bmp, pos.first, pos.second, v);
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_bitmap(ruta.c_str(), bmp, pal), 0);
-    destroy_bitmap(bmp);
+    guarda_imagen(ruta, ancho, alto, [&](BITMAP *bmp) {
+        for (const auto &[pos, v] : celdas)
+            putpixel(bmp, pos.first, pos.second, v);
+    });
 }
 
 std::vector<std::string> niveles_construidos()
