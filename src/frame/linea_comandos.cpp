@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 char ruta_programa[TAM_RUTA];
 char directorio_programa[TAM_RUTA];
@@ -122,20 +123,48 @@ int decodifica_linea_de_comandos(int argc, char **argv)
 
 namespace {
 
-// True when the file holds a byte the library's text reader cannot take.
+// Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
+size_t secuencia_utf8(const unsigned char *t, size_t n)
+{
+    auto sigue = [&](size_t i, unsigned char min, unsigned char max) {
+        return i < n && t[i] >= min && t[i] <= max;
+    };
+    unsigned char c = t[0];
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return sigue(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned char min = c == 0xE0 ? 0xA0 : 0x80, max = c == 0xED ? 0x9F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned char min = c == 0xF0 ? 0x90 : 0x80, max = c == 0xF4 ? 0x8F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) && sigue(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// True when the file is not well-formed UTF-8, the only text the library's reader
+// and writer handle safely. The files the game writes itself always are.
 bool tiene_bytes_ilegibles(const char *nativa)
 {
     FILE *f = fopen(nativa, "rb");
     if (!f)
         return false;
+    std::vector<unsigned char> texto;
     unsigned char bloque[4096];
-    bool ilegible = false;
     size_t n;
-    while (!ilegible && (n = fread(bloque, 1, sizeof bloque, f)) > 0)
-        for (size_t i = 0; i < n && !ilegible; i++)
-            ilegible = bloque[i] >= 0xF8;
+    while ((n = fread(bloque, 1, sizeof bloque, f)) > 0)
+        texto.insert(texto.end(), bloque, bloque + n);
     fclose(f);
-    return ilegible;
+    for (size_t i = 0; i < texto.size();) {
+        size_t l = secuencia_utf8(&texto[i], texto.size() - i);
+        if (l == 0)
+            return true;
+        i += l;
+    }
+    return false;
 }
 
 } // namespace

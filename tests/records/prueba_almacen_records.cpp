@@ -2,6 +2,7 @@
 // to its own file, with the program's configuration left current.
 #include "soporte.h"
 
+#include "diagnostics/diagnostics.h"
 #include "frame/frame.h"
 #include "records/records.h"
 
@@ -155,20 +156,33 @@ TEST_F(AlmacenRecords, FicheroQueNoSePuedeEscribirNoEsUnFallo)
 
 } // namespace
 
-// The library's reader never returns from such a file: the game moves it aside,
-// says so, plays with the built-in table and writes a fresh file at the end.
-TEST_F(AlmacenRecords, FicheroDanadoSeApartaEnVezDeColgarElJuego)
+// The library's configuration code never returns from some malformed UTF-8 and
+// corrupts memory writing back names read from other malformed files: such a file
+// is moved aside and reported, the built-in table is played, and a fresh file is
+// written at the end. Well-formed UTF-8 names load as they are.
+TEST_F(AlmacenRecords, FicheroQueNoEsUtf8SeApartaEnVezDeLeerse)
 {
-    const std::string danado = "[hiscore]\nscore1 = 900\nname1 = \xfe\xa5\xa5\xa5\xa5\xa5\xa5\n";
-    escribe_fichero(rec_, danado);
-    carga_records();
-    EXPECT_EQ(puntos(), INICIAL);
-    EXPECT_EQ(nombres(), ZOILOS);
-    EXPECT_EQ(lee_fichero(rec_ + ".danado"), danado);
-    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_records: el fichero " + rec_ +
-                                                        " esta danado; se ha apartado como " +
-                                                        rec_ + ".danado"});
+    for (const std::string nombre : {"\xfe\xa5\xa5\xa5\xa5\xa5\xa5", "Jos\xe9", "\xe2\x82", "\xc0\xaf"}) {
+        inicializa_cola_errores();
+        memcpy(records_puntos, TABLA_INICIAL, sizeof records_puntos);
+        const std::string danado = "[hiscore]\nscore1 = 900\nname1 = " + nombre + "\n";
+        escribe_fichero(rec_, danado);
+        carga_records();
+        EXPECT_EQ(puntos(), INICIAL);
+        EXPECT_EQ(nombres(), ZOILOS);
+        EXPECT_EQ(lee_fichero(rec_ + ".danado"), danado);
+        EXPECT_EQ(mensajes_cola(),
+                  std::vector<std::string>{"\ncarga_records: el fichero " + rec_ +
+                                           " esta danado; se ha apartado como " + rec_ + ".danado"});
+        EXPECT_FALSE(existe_fichero(rec_));
+        guarda_records();
+        EXPECT_NE(lee_fichero(rec_).find("name1 = Zoilo Trax"), std::string::npos);
+    }
 
-    guarda_records();
-    EXPECT_NE(lee_fichero(rec_).find("name1 = Zoilo Trax"), std::string::npos);
+    escribe_fichero(rec_, "[hiscore]\nscore1 = 900\nname1 = Jos\xc3\xa9 \xe2\x82\xac\n");
+    inicializa_cola_errores();
+    carga_records();
+    EXPECT_EQ(records_puntos[0], 900);
+    EXPECT_EQ(nombres()[0], "Jos\xc3\xa9 \xe2\x82\xac");
+    EXPECT_TRUE(mensajes_cola().empty());
 }
