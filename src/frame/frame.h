@@ -65,9 +65,9 @@ int decodifica_linea_de_comandos(int argc, char **argv);
 // file does not exist.
 void lee_configuracion();
 
-// The library's configuration code handles only well-formed UTF-8: its reader
-// spins forever on some other byte runs (FE or FD then six A5 bytes), and names
-// read from a malformed records file corrupt the heap when they are written back.
+// The library's configuration code handles only well-formed UTF-8 safely: its
+// reader spins forever on some other byte runs (FE or FD then six A5 bytes), and
+// writing malformed text back corrupts its heap.
 // Before a configuration-format file is opened, a file that is not well-formed
 // UTF-8 is moved aside to "<ruta>.danado" and the move is reported as `funcion`'s. 0 the file is absent or readable;
 // 1 it was damaged and moved aside; 2 it is damaged and could not be moved.
