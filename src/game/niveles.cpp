@@ -144,7 +144,8 @@ BITMAP *carga_mapa_ladrillos(const char *ruta)
     BITMAP *imagen = load_bitmap(ruta, paleta);
     set_color_conversion(conversion);
     if (!imagen) {
-        eprintf("carga_mapa_ladrillos: load_bitmap devolvi\xF3 NULL");
+        // The library works in UTF-8: "\xC3\xB3" is the letter o with an acute accent.
+        eprintf("carga_mapa_ladrillos: load_bitmap devolvi\xC3\xB3 NULL");
         return nullptr;
     }
     if (bitmap_color_depth(imagen) != 8) {

@@ -135,6 +135,20 @@ TEST_F(PruebaNiveles, FicheroInexistenteYRutaNula)
     EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_mapa_ladrillos: Puntero nulo"});
 }
 
+// A sound PCX under a name the library has no loader for: load_bitmap itself fails,
+// and the player reads the accented letter of its message, not a stray byte.
+TEST_F(PruebaNiveles, FalloDeLoadBitmapSeEncolaConSuAcento)
+{
+    const std::string r = pcx("nivel.dat");
+    guarda_pcx(pcx("nivel.pcx"), 50, 40);
+    std::filesystem::rename(pcx("nivel.pcx"), r);
+    EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
+    EXPECT_EQ(mensajes_cola(),
+              std::vector<std::string>{"\ncarga_mapa_ladrillos: load_bitmap devolvi\xC3\xB3 NULL"});
+    const char *texto = cola_errores[0];
+    EXPECT_EQ(ugetat(texto, ustrlen(texto) - 6), 0xF3); // U+00F3, read as one character
+}
+
 // ---- Hostile files: refused before the library's loader sees them -------------------------------
 
 TEST_F(PruebaNiveles, CabecerasPeligrosasSeRechazanAntesDeCargar)
