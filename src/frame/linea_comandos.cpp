@@ -92,6 +92,50 @@ int elige_fichero_log(const char *argumento)
     return comprueba_validez_fichero_log(nombre);
 }
 
+// Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
+size_t secuencia_utf8(const unsigned char *t, size_t n)
+{
+    auto sigue = [&](size_t i, unsigned char min, unsigned char max) {
+        return i < n && t[i] >= min && t[i] <= max;
+    };
+    unsigned char c = t[0];
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return sigue(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned char min = c == 0xE0 ? 0xA0 : 0x80, max = c == 0xED ? 0x9F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned char min = c == 0xF0 ? 0x90 : 0x80, max = c == 0xF4 ? 0x8F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) && sigue(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// True when the file is well-formed UTF-8 (or missing), the only text the library's
+// configuration code handles safely. The files the game writes itself always are.
+bool es_utf8(const char *nativa)
+{
+    FILE *f = fopen(nativa, "rb");
+    if (!f)
+        return true;
+    std::vector<unsigned char> texto;
+    unsigned char bloque[4096];
+    size_t n;
+    while ((n = fread(bloque, 1, sizeof bloque, f)) > 0)
+        texto.insert(texto.end(), bloque, bloque + n);
+    fclose(f);
+    for (size_t i = 0; i < texto.size();) {
+        size_t l = secuencia_utf8(&texto[i], texto.size() - i);
+        if (l == 0)
+            return false;
+        i += l;
+    }
+    return true;
+}
+
 } // namespace
 
 int decodifica_linea_de_comandos(int argc, char **argv)
@@ -121,60 +165,12 @@ int decodifica_linea_de_comandos(int argc, char **argv)
     return 0;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
-size_t secuencia_utf8(const unsigned char *t, size_t n)
-{
-    auto sigue = [&](size_t i, unsigned char min, unsigned char max) {
-        return i < n && t[i] >= min && t[i] <= max;
-    };
-    unsigned char c = t[0];
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return sigue(1, 0x80, 0xBF) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned char min = c == 0xE0 ? 0xA0 : 0x80, max = c == 0xED ? 0x9F : 0xBF;
-        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned char min = c == 0xF0 ? 0x90 : 0x80, max = c == 0xF4 ? 0x8F : 0xBF;
-        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) && sigue(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-// True when the file is not well-formed UTF-8, the only text the library's reader
-// and writer handle safely. The files the game writes itself always are.
-bool tiene_bytes_ilegibles(const char *nativa)
-{
-    FILE *f = fopen(nativa, "rb");
-    if (!f)
-        return false;
-    std::vector<unsigned char> texto;
-    unsigned char bloque[4096];
-    size_t n;
-    while ((n = fread(bloque, 1, sizeof bloque, f)) > 0)
-        texto.insert(texto.end(), bloque, bloque + n);
-    fclose(f);
-    for (size_t i = 0; i < texto.size();) {
-        size_t l = secuencia_utf8(&texto[i], texto.size() - i);
-        if (l == 0)
-            return true;
-        i += l;
-    }
-    return false;
-}
-
-} // namespace
-
 int aparta_fichero_danado(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];
-    char nativa[TAM_RUTA];
-    ustrzcpy(nativa, sizeof nativa, uconvert(ruta, U_CURRENT, conversion, U_UTF8, sizeof conversion));
-    if (!tiene_bytes_ilegibles(nativa))
+    // uconvert hands back the text itself when no conversion is needed.
+    const char *nativa = uconvert(ruta, U_CURRENT, conversion, U_UTF8, sizeof conversion);
+    if (es_utf8(nativa))
         return 0;
     char destino[TAM_RUTA + 8];
     snprintf(destino, sizeof destino, "%s.danado", nativa);
