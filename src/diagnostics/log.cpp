@@ -21,7 +21,6 @@ char nombre_fichero_log[1024];
 namespace {
 
 constexpr int TAM_TRABAJO = 1024;
-constexpr const char *CLAVE_FICHERO_LOG = "fichero_log";
 
 // The date in asctime's form; its final newline goes when lprintf splits lines.
 const char *fecha_actual()

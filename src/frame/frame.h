@@ -53,6 +53,7 @@ extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separat
 extern char fichero_records[TAM_RUTA];     // the executable's path with extension "rec"
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
+constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
 
 // Fixes the executable's paths and reads the options. Returns 0, 1 for a log
 // option without a name, the non-zero code of comprueba_validez_fichero_log

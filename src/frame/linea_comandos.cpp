@@ -17,7 +17,6 @@ char fichero_records[TAM_RUTA];
 namespace {
 
 constexpr const char *FICHERO_CONFIG = "quimbelo.cfg";
-constexpr const char *CLAVE_FICHERO_LOG = "fichero_log";
 
 // Exit code when the executable's own path does not fit its buffers.
 constexpr int RUTA_DEMASIADO_LARGA = 4;
