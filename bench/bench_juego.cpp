@@ -147,7 +147,7 @@ void cierra_log(int modo)
 
 // Eight pixels a tick through a map whose every cell is a brick: a removal at most steps.
 // The map is put back after each tick; BM_restaura_mapa_denso is that cost alone.
-void BM_tick_8px_mapa_denso(benchmark::State &estado)
+void tick_mapa_denso(benchmark::State &estado, fixed velocidad)
 {
     const int modo_log = static_cast<int>(estado.range(0));
     abre_log(modo_log);
@@ -156,7 +156,7 @@ void BM_tick_8px_mapa_denso(benchmark::State &estado)
     vacia_listas();
     int quitados = 0;
     for (auto _ : estado) {
-        coloca(125, 100, 75, px(8));
+        coloca(125, 100, 75, velocidad);
         int antes = datos->puntos;
         actualiza_juego(datos);
         quitados += datos->puntos - antes;
@@ -166,7 +166,12 @@ void BM_tick_8px_mapa_denso(benchmark::State &estado)
     estado.counters["ladrillos_por_tick"] =
         benchmark::Counter(quitados, benchmark::Counter::kAvgIterations);
 }
+void BM_tick_8px_mapa_denso(benchmark::State &estado) { tick_mapa_denso(estado, px(8)); }
 BENCHMARK(BM_tick_8px_mapa_denso)->Arg(0)->Arg(1)->Arg(2);
+
+// The same at the bound on the speed: the dearest tick a game can reach.
+void BM_tick_cota_mapa_denso(benchmark::State &estado) { tick_mapa_denso(estado, VELOCIDAD_MAXIMA); }
+BENCHMARK(BM_tick_cota_mapa_denso)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_restaura_mapa_denso(benchmark::State &estado)
 {

@@ -70,6 +70,11 @@ constexpr int POS_TECHO = 3;
 constexpr int POS_RAQUETA = 4;
 constexpr int POS_LADRILLO = 6;
 
+// Every bounce adds 1/128 pixel per tick to the speed, up to this bound (16.16):
+// 32 pixels per tick crosses the field 16 times a second, far beyond play, and a
+// tick at it, one probe per pixel, still costs well under a hundredth of the tick.
+constexpr fixed VELOCIDAD_MAXIMA = 32 << 16;
+
 void mueve_pelota(datos_juego *datos);
 // Probes the ring around the ball's next position and reflects the step.
 // Returns 1 only when solo_comprobar is set and something was found.

@@ -30,10 +30,13 @@ fixed refleja_angulo(uint32_t base, fixed angulo)
     return static_cast<fixed>(base - static_cast<uint32_t>(angulo));
 }
 
-// The speed has no bound of its own; only the 16.16 range stops it.
+// Growth stops at the bound: a ball bouncing straight up and down on a still
+// paddle would otherwise speed up until a tick no longer fits its time.
 fixed acelera(fixed velocidad)
 {
-    return velocidad > INT32_MAX - ACELERACION ? INT32_MAX : velocidad + ACELERACION;
+    if (velocidad >= VELOCIDAD_MAXIMA)
+        return velocidad;
+    return velocidad > VELOCIDAD_MAXIMA - ACELERACION ? VELOCIDAD_MAXIMA : velocidad + ACELERACION;
 }
 
 // Is the ball already within its radius of the side wall it is heading for, so

@@ -62,15 +62,15 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperar)
     EXPECT_TRUE(mensajes_cola().empty());
 }
 
-// Far beyond any speed a game reaches: every tick ends, nothing leaves the map,
-// and the ball stays inside the field or falls out at the bottom.
-TEST_F(PruebaJuego, AVelocidadMuyAltaCadaTickTermina)
+// At the bound on the speed, far beyond any a game reaches: every tick ends, nothing
+// leaves the map, and the ball stays inside the field or falls out at the bottom.
+TEST_F(PruebaJuego, ALaVelocidadMaximaCadaTickTermina)
 {
     for (int y = 0; y < 30; y++)
         for (int x = 0; x < MAPA_ANCHO; x++)
             putpixel(datos->ladrillos, x, y, 1 + (x + y) % 2 + 2 * (y % 3));
     prepara_saque(datos);
-    datos->velocidad = px(64);
+    datos->velocidad = VELOCIDAD_MAXIMA;
     for (int tick = 0; tick < 2000 && !(datos->estado & (JUEGO_PELOTA_PERDIDA | JUEGO_FIN_NIVEL)); tick++) {
         datos->mov_x = decide_mov_x(datos);
         actualiza_juego(datos);
@@ -80,7 +80,7 @@ TEST_F(PruebaJuego, AVelocidadMuyAltaCadaTickTermina)
         ASSERT_LE(datos->pelota_x, px(252));
         ASSERT_GE(datos->pelota_y, px(-2));
     }
-    EXPECT_GT(datos->velocidad, px(64));
+    EXPECT_EQ(datos->velocidad, VELOCIDAD_MAXIMA);
     EXPECT_GT(datos->puntos, 0);
     EXPECT_TRUE(mensajes_cola().empty());
 }

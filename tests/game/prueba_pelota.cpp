@@ -1,6 +1,7 @@
 // prueba_pelota.cpp -- the ball's flight on the real library: the three worked bounces
 // to the character of their log lines, the paddle's steering, the serve wait, the
-// unprobed last fraction of a tick, and angles that drift past one turn.
+// unprobed last fraction of a tick, angles that drift past one turn, and the bound
+// on the speed.
 #include "juego_prueba.h"
 
 #include <climits>
@@ -180,6 +181,30 @@ TEST_F(PruebaJuego, UnAnguloLejosDeUnaVueltaValeLoQueSuResto)
     EXPECT_EQ(datos->pelota_x, px(246)) << "bounced off the right wall as angle 0 does";
     // 128 - angle, wrapped: the same direction as 128 units.
     EXPECT_EQ(static_cast<uint32_t>(datos->angulo) & 0xFFFFFFu, uint32_t(px(128)));
+}
+
+// Served straight up over a paddle that never moves, the ball bounces between the
+// paddle and the ceiling for good. Two hours of ticks: the speed climbs to the bound,
+// stays there, and the ball is never lost nor turned off the vertical.
+TEST_F(PruebaJuego, UnReboteVerticalPerpetuoSeFrenaEnLaCota)
+{
+    constexpr int32_t DOS_HORAS = 2 * 60 * 60 * 100;
+    coloca_pelota(125, 170, 64);
+    datos->mov_x = 0;
+    int32_t tick_cota = -1;
+    for (int32_t tick = 0; tick < DOS_HORAS; tick++) {
+        actualiza_juego(datos);
+        ASSERT_LE(datos->velocidad, VELOCIDAD_MAXIMA) << "tick " << tick;
+        ASSERT_FALSE(datos->estado & JUEGO_PELOTA_PERDIDA) << "tick " << tick;
+        if (tick_cota < 0 && datos->velocidad == VELOCIDAD_MAXIMA)
+            tick_cota = tick;
+    }
+    EXPECT_EQ(datos->velocidad, VELOCIDAD_MAXIMA);
+    EXPECT_GT(tick_cota, 0);
+    EXPECT_LT(tick_cota, DOS_HORAS / 2) << "the bound is reached within the first hour";
+    EXPECT_EQ(datos->pelota_x, px(125));
+    EXPECT_EQ(datos->raqueta_x, px(125));
+    EXPECT_TRUE(mensajes_cola().empty());
 }
 
 TEST_F(PruebaJuego, ComprobarPosicionClasificaEnSuOrden)
