@@ -8,6 +8,8 @@
 
 #include <allegro.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr fixed PIXEL = 1 << 16;
@@ -149,11 +151,17 @@ int8_t decide_mov_x(datos_juego *datos)
     return 0;
 }
 
+int32_t dificultad(const resultado_nivel &r)
+{
+    return r.ticks + TICKS_POR_VIDA_PERDIDA * (3 - r.vidas);
+}
+
 resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks)
 {
     resultado_nivel r;
     blit(mapa, datos->ladrillos, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
     plan = plan_jugador{};
+    srand(1); // the sequence of a run that never seeds
     inicializa_partida(datos);
     prepara_saque(datos);
     int espera = TICKS_SAQUE;
@@ -164,6 +172,8 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
             datos->velocidad = PIXEL;
         actualiza_juego(datos);
         r.ticks++;
+        if (datos->velocidad > r.velocidad_maxima)
+            r.velocidad_maxima = datos->velocidad;
         limpia_lista_borrado(lista_repintado);
         limpia_lista_borrado(lista_volcado);
         if (datos->pelota_x < -2 * PIXEL || datos->pelota_x > 252 * PIXEL || datos->pelota_y < -2 * PIXEL) {

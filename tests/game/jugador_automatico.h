@@ -12,7 +12,12 @@ struct resultado_nivel {
     int vidas = 0;         // lives left at the end
     int32_t puntos = 0;
     bool escapada = false; // the ball left the field through a wall or the ceiling
+    fixed velocidad_maxima = 0; // the fastest the ball went
 };
+
+// How hard a level played: ticks to clear, and 20 000 more for every life lost.
+constexpr int32_t TICKS_POR_VIDA_PERDIDA = 20000;
+int32_t dificultad(const resultado_nivel &r);
 
 // Ticks between taking the serve position and the ball starting: the game waits
 // for the second 1 Hz tick, 100 to 200 ticks; the middle is used.
@@ -20,7 +25,8 @@ constexpr int TICKS_SAQUE = 150;
 
 // Plays one level from its serve with three lives on `datos` (whose brick map is
 // replaced by a copy of `mapa`), as juega_nivel would at 100 ticks a second,
-// stopping after `limite_ticks`. Needs the erase lists and a screen bitmap
+// stopping after `limite_ticks`. The serve angles start over from the same seed
+// for every level, so a level plays the same wherever it sits in the set. Needs the erase lists and a screen bitmap
 // (the serve paints the frame on it).
 resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks);
 

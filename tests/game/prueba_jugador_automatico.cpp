@@ -1,9 +1,11 @@
-// prueba_jugador_automatico.cpp -- every shipped level can be cleared: the headless
-// player plays each from its serve with three lives and prints the level report.
+// prueba_jugador_automatico.cpp -- every shipped level can be cleared, and the set grows
+// harder: the headless player plays each from its serve with three lives and prints the
+// level report.
 #include "juego_prueba.h"
 #include "jugador_automatico.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -34,12 +36,63 @@ int celdas_con_ladrillo(BITMAP *mapa)
     return n;
 }
 
-TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperar)
+// Ranks from 1, equal values sharing the mean of the ranks they span.
+std::vector<double> rangos(const std::vector<double> &v)
+{
+    std::vector<size_t> orden(v.size());
+    for (size_t i = 0; i < orden.size(); i++)
+        orden[i] = i;
+    std::sort(orden.begin(), orden.end(), [&](size_t a, size_t b) { return v[a] < v[b]; });
+    std::vector<double> r(v.size());
+    for (size_t i = 0; i < orden.size();) {
+        size_t j = i;
+        while (j + 1 < orden.size() && v[orden[j + 1]] == v[orden[i]])
+            j++;
+        for (size_t k = i; k <= j; k++)
+            r[orden[k]] = (i + j) / 2.0 + 1;
+        i = j + 1;
+    }
+    return r;
+}
+
+// Spearman's rank correlation between the position in the list and the value.
+double correlacion_con_la_posicion(const std::vector<double> &valores)
+{
+    std::vector<double> posiciones(valores.size());
+    for (size_t i = 0; i < posiciones.size(); i++)
+        posiciones[i] = double(i);
+    std::vector<double> a = rangos(posiciones), b = rangos(valores);
+    double n = double(valores.size()), media = (n + 1) / 2;
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t i = 0; i < valores.size(); i++) {
+        sab += (a[i] - media) * (b[i] - media);
+        saa += (a[i] - media) * (a[i] - media);
+        sbb += (b[i] - media) * (b[i] - media);
+    }
+    return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0;
+}
+
+TEST(CorrelacionDeRangos, CuentaElOrdenNoLasDistanciasYRepartePuestosIguales)
+{
+    EXPECT_DOUBLE_EQ(correlacion_con_la_posicion({1, 5, 6, 1000}), 1.0);
+    EXPECT_DOUBLE_EQ(correlacion_con_la_posicion({9, 7, 3, 2}), -1.0);
+    // One pair swapped among five: 1 - 6 * 2 / (5 * 24).
+    EXPECT_NEAR(correlacion_con_la_posicion({1, 2, 4, 3, 5}), 0.9, 1e-12);
+    // A tie takes ranks 2.5 and 2.5 rather than 2 and 3.
+    EXPECT_NEAR(correlacion_con_la_posicion({1, 3, 3, 4}), 4.5 / std::sqrt(5.0 * 4.5), 1e-12);
+}
+
+// Every level is cleared within its three lives, and the set grows harder: Spearman's
+// rank correlation between a level's place and its difficulty is at least 0.8.
+TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
 {
     auto niveles = niveles_instalados();
     ASSERT_FALSE(niveles.empty()) << "no level in " << QUIMBELO_NIVELES;
-    printf("%-12s %7s %8s %7s %6s %s\n", "nivel", "celdas", "superado", "ticks", "vidas", "tiempo");
+    printf("%-12s %7s %8s %7s %6s %10s %6s %s\n", "nivel", "celdas", "superado", "ticks", "vidas",
+           "dificultad", "v.max", "tiempo");
     int32_t total = 0;
+    fixed mas_rapida = 0;
+    std::vector<double> dificultades;
     for (const auto &ruta : niveles) {
         BITMAP *mapa = carga_mapa_ladrillos(ruta.c_str());
         ASSERT_NE(mapa, nullptr) << ruta;
@@ -48,8 +101,10 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperar)
         resultado_nivel r = juega_nivel_automatico(datos, mapa, LIMITE_NIVEL);
         destroy_bitmap(mapa);
         total += r.ticks;
-        printf("%-12s %7d %8s %7d %6d %3d:%02d\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
-               r.ticks, r.vidas, r.ticks / 6000, r.ticks / 100 % 60);
+        mas_rapida = std::max(mas_rapida, r.velocidad_maxima);
+        dificultades.push_back(dificultad(r));
+        printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
+               r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60);
         EXPECT_FALSE(r.escapada) << nombre << ": the ball left the field after " << r.ticks << " ticks";
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
@@ -57,8 +112,12 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperar)
             EXPECT_EQ(r.puntos, celdas) << nombre << ": a cleared level scores every cell";
         }
     }
-    printf("%-12s %7s %8s %7d\n", "total", "", "", total);
+    double rho = correlacion_con_la_posicion(dificultades);
+    printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "", fixtof(mas_rapida));
+    printf("rho de Spearman entre el puesto y la dificultad: %.3f\n", rho);
     fflush(stdout);
+    EXPECT_GE(rho, 0.8) << "the levels are not in rising order of difficulty";
+    EXPECT_LT(mas_rapida, VELOCIDAD_MAXIMA / 2) << "play comes near the bound on the speed";
     EXPECT_TRUE(mensajes_cola().empty());
 }
 

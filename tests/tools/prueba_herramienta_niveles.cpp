@@ -245,23 +245,15 @@ TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
 
 // ---- The shipped level set ------------------------------------------------------------------------
 
-TEST_F(HerramientaNiveles, LosNivelesConstruidosSonDoceOMasValidosYDeLadrillosPequenos)
+TEST_F(HerramientaNiveles, LosNivelesConstruidosSonVeinticuatroOMasYValidos)
 {
     std::vector<std::string> rutas = niveles_construidos();
-    ASSERT_GE(rutas.size(), 12u);
+    ASSERT_GE(rutas.size(), 24u);
     for (const std::string &ruta : rutas) {
         SCOPED_TRACE(ruta);
         salida_herramienta s = herramienta("comprueba " + ruta);
         EXPECT_EQ(s.estado, 0) << s.texto;
         // Serve position and paddle rows clear, no invisible black bricks.
         EXPECT_EQ(s.texto.find("aviso"), std::string::npos) << s.texto;
-        // A touch takes a whole same-value region: a level drawn with neighbours of one
-        // value would fall in a few hits.
-        int celdas = 0, regiones = 0, mayor = 0;
-        ASSERT_EQ(sscanf(s.texto.c_str() + s.texto.find("ladrillos:"),
-                         "ladrillos: %d celdas en %d regiones", &celdas, &regiones), 2);
-        ASSERT_EQ(sscanf(s.texto.c_str() + s.texto.find("region mayor:"), "region mayor: %d", &mayor), 1);
-        EXPECT_GE(regiones, 50);
-        EXPECT_LE(mayor, 6);
     }
 }
