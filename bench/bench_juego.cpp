@@ -66,6 +66,10 @@ void vacia_listas()
     limpia_lista_borrado(lista_volcado);
 }
 
+// "Arco iris", six rows of two-cell bricks across the top: the level the steady-play
+// and frame figures have always been taken on.
+constexpr int NIVEL_DE_MUESTRA = 13;
+
 void usa_nivel(int numero)
 {
     char ruta[1024];
@@ -106,10 +110,10 @@ void restaura_mapa()
 
 // ---- Ticks ------------------------------------------------------------------------------------
 
-// The ball in open field under the first level's bricks, one pixel per tick.
+// The ball in open field under the sample level's bricks, one pixel per tick.
 void BM_tick_juego_estable(benchmark::State &estado)
 {
-    usa_nivel(0);
+    usa_nivel(NIVEL_DE_MUESTRA);
     vacia_listas();
     for (auto _ : estado) {
         coloca(125, 150, 75, px(1));
@@ -211,7 +215,7 @@ BENCHMARK(BM_elimina_region_2000);
 // Arg 1: the same frame with the whole playfield marked, as at a serve.
 void BM_fotograma(benchmark::State &estado)
 {
-    usa_nivel(0);
+    usa_nivel(NIVEL_DE_MUESTRA);
     vacia_listas();
     coloca(125, 150, 75, px(1));
     datos->vidas = 3;
@@ -230,7 +234,7 @@ BENCHMARK(BM_fotograma)->Arg(0)->Arg(1);
 // The erase-list part of those frames alone: repaint, sprites, copy; no scoreboard.
 void BM_zonas(benchmark::State &estado)
 {
-    usa_nivel(0);
+    usa_nivel(NIVEL_DE_MUESTRA);
     vacia_listas();
     coloca(125, 150, 75, px(1));
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
