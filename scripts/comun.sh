@@ -3,6 +3,8 @@
 
 PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev)
 PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind)
+# Building and checking the Debian package (scripts/paquete.sh).
+PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 
 # Installs the Debian packages that are not installed yet (through sudo when not root).
 instala_paquetes() {
