@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/comun.sh
-instala_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_PRUEBAS[@]}"
+# With the Debian tools the suite also builds the package, checks it with lintian and
+# plays it unpacked (tests/packaging).
+instala_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_PRUEBAS[@]}" "${PAQUETES_PAQUETE[@]}"
 construye build -DQUIMBELO_TESTS=ON
 
 # Without a display, a private X server for the run.
