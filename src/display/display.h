@@ -12,14 +12,20 @@ struct datos_juego;
 constexpr int ANCHO_MINIMO = 300;
 constexpr int ALTO_MINIMO = 200;
 
-// Opens the configured mode (or the player's choice in the mode dialog), sets the
-// palette and computes the layout. 0 success; 1 GFX_SAFE refused; 2 dialog
-// cancelled; 3 chosen mode refused; 4 mode smaller than 300 x 200; 5 layout or
-// erase lists failed. Pairs with sal_del_modo_grafico(), which is needed after
-// every result but 1.
+// Opens the configured mode, or the player's choice in the mode dialog when asked
+// (-r), when no size is stored, or when the stored one cannot be used (under
+// 300 x 200, larger than the desktop, or refused; the reason is queued). Sets the
+// palette and computes the layout. 0 success; 1 no mode at all opens; 2 dialog
+// cancelled; 3 the dialog's mode could not be opened again after a refusal; 5
+// layout or erase lists failed. Pairs with sal_del_modo_grafico(), which is needed
+// after every result but 1.
 int entra_en_modo_grafico();
-// Stores the size in force in the configuration and returns to text mode;
-// nothing when no mode is active.
+// The mode dialog's filter: 0 keeps a mode the game can use (the default colour
+// depth, at least 300 x 200, and for a windowed or autodetected card no larger than
+// the desktop), 1 leaves it out of the list.
+int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
+// Returns to text mode, storing the size in force only when the game went on to
+// play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
 
 // ---- Screen layout and colours ----------------------------------------------------------

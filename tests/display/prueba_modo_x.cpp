@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #ifndef QUIMBELO_SONDA
@@ -86,86 +87,145 @@ TEST_F(PruebaModoX, TablaDeDisposicionEnModosReales)
     }
 }
 
-TEST_F(PruebaModoX, ModosPequeniosYTamaniosBasura)
+namespace {
+
+// Runs the probe on one size or a dialog, and plays the dialog sessions: the keys of
+// each in turn, every session in a dialog of its own (a refused mode brings a new one).
+disposicion ejecuta_dialogos(const std::string &display, const std::string &dir,
+                             const std::vector<std::string> &args,
+                             const std::vector<std::vector<std::string>> &sesiones)
+{
+    proceso p(args, display, dir);
+    for (const auto &teclas : sesiones) {
+        std::string ventana = espera_dialogo_de_modos(display);
+        if (ventana.empty()) {
+            ADD_FAILURE() << "no mode dialog";
+            break;
+        }
+        for (const auto &t : teclas)
+            pulsa_tecla(display, ventana, t);
+        espera_ms(1000); // a refused mode takes a moment to bring its new dialog
+    }
+    auto res = p.espera(15);
+    EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
+    auto informe = lee_informe(res.salida);
+    EXPECT_EQ(informe.size(), 1u) << res.salida;
+    return informe.empty() ? disposicion{} : informe.begin()->second;
+}
+
+const std::string CANCELADO = "entra_en_modo_grafico: El usuario salio del programa.";
+
+// The value of a key of quimbelo.cfg as written, "" when missing.
+std::string valor_de(const std::string &ruta, const std::string &clave)
+{
+    const std::string texto = lee_fichero(ruta);
+    std::smatch m;
+    return std::regex_search(texto, m, std::regex("(^|\n)" + clave + " = ([^\n]*)")) ? m[2].str()
+                                                                                      : "";
+}
+
+} // namespace
+
+// A stored size the game cannot use opens the dialog in the default 320 x 200 instead
+// of ending; the reason is queued, and a cancelled dialog stores nothing. Sizes out of
+// 1..32767 would abort the process inside the X11 driver: they never reach it.
+TEST_F(PruebaModoX, TamaniosInutilizablesAbrenElDialogo)
 {
     servidor_x x(1280, 1024);
     ASSERT_FALSE(x.display.empty());
-    // Sizes out of 1..32767 abort the process inside the X11 driver if they reach
-    // set_gfx_mode; they are taken as absent and the default 320 x 200 opens.
-    std::vector<std::string> args{QUIMBELO_SONDA, "modos", dir + "/quimbelo.cfg",
-                                  "299x200", "300x199", "-5x480", "640x-1", "99999x200",
-                                  "640x40000", "0x0"};
-    auto res = ejecuta(args, x.display, dir, 60);
-    ASSERT_EQ(res.estado, 0) << res.salida << res.errores;
-    auto informe = lee_informe(res.salida);
-    for (const char *t : {"299x200", "300x199"}) {
-        SCOPED_TRACE(t);
-        ASSERT_EQ(informe.count(t), 1u) << res.salida;
-        const auto &d = informe[t];
-        EXPECT_EQ(d.r, 4);
-        const std::string mensaje = "La resolucion seleccionada (" + std::string(t) +
-                                    ") es demasiado pequenia.";
-        EXPECT_EQ(d.mensajes, (std::vector<std::string>{
-                                  mensaje, "El minimo para jugar es 300x200. Ejecuta el programa con -r."}));
-        // Stored anyway: the next run fails the same way until it is started with -r.
-        EXPECT_EQ(std::to_string(d.guardado_w) + "x" + std::to_string(d.guardado_h), t);
-    }
-    for (const char *t : {"-5x480", "640x-1", "99999x200", "640x40000", "0x0"}) {
-        SCOPED_TRACE(t);
-        ASSERT_EQ(informe.count(t), 1u) << res.salida;
-        const auto &d = informe[t];
-        EXPECT_EQ(d.r, 0);
+    auto pequenio = [](const std::string &t) {
+        return std::vector<std::string>{"La resolucion seleccionada (" + t +
+                                            ") es demasiado pequenia.",
+                                        "El minimo para jugar es 300x200. Ejecuta el programa con -r.",
+                                        CANCELADO};
+    };
+    auto grande = [](const std::string &t) {
+        return std::vector<std::string>{"La resolucion seleccionada (" + t +
+                                            ") no cabe en el escritorio (1280x1024).",
+                                        CANCELADO};
+    };
+    struct caso {
+        std::string tam, leido;
+        std::vector<std::string> mensajes;
+    } casos[] = {
+        {"299x200", "299x200", pequenio("299x200")},
+        {"300x199", "300x199", pequenio("300x199")},
+        {"80x80", "80x80", pequenio("80x80")},
+        {"0x0", "0x0", pequenio("0x0")},
+        {"-5x480", "-5x480", pequenio("-5x480")},
+        {"1281x600", "1281x600", grande("1281x600")},
+        {"1280x1025", "1280x1025", grande("1280x1025")},
+        {"99999x200", "99999x200", grande("99999x200")},
+        {"640x40000", "640x40000", grande("640x40000")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tam);
+        disposicion d = ejecuta_dialogos(
+            x.display, dir, {QUIMBELO_SONDA, "modos", dir + "/quimbelo.cfg", c.tam}, {{"Escape"}});
+        EXPECT_EQ(d.r, 2);
         EXPECT_EQ(d.pantalla_w, 320);
         EXPECT_EQ(d.pantalla_h, 200);
-        EXPECT_EQ(d.guardado_w, 320);
-        EXPECT_EQ(d.guardado_h, 200);
+        EXPECT_EQ(d.mensajes, c.mensajes);
+        EXPECT_EQ(std::to_string(d.guardado_w) + "x" + std::to_string(d.guardado_h), c.leido);
     }
+}
+
+// The dialog lists only modes the game can use: 8 bits, at least 300 x 200, and for a
+// window (or autodetection, which may end in one) no larger than the 1280 x 1024 desktop.
+TEST_F(PruebaModoX, ElDialogoSoloOfreceModosUtilizables)
+{
+    servidor_x x(1280, 1024);
+    ASSERT_FALSE(x.display.empty());
+    const std::vector<std::pair<std::string, int>> casos = {
+        {"auto:320x200:8", 0},      {"auto:300x200:8", 0},       {"auto:1280x1024:8", 0},
+        {"auto:80x80:8", 1},        {"ventana:256x200:8", 1},    {"ventana:320x199:8", 1},
+        {"ventana:1600x1200:8", 1}, {"auto:1280x1025:8", 1},     {"XWIN:1281x1024:8", 1},
+        {"XWIN:640x480:8", 0},      {"XWIN:640x480:16", 1},      {"auto:640x480:32", 1},
+        // A full screen has its own sizes; the library lists those the monitor takes.
+        {"completa:1600x1200:8", 0}, {"XWFS:1600x1200:8", 0},    {"XWFS:160x120:8", 1},
+    };
+    std::vector<std::string> args{QUIMBELO_SONDA, "filtro", dir + "/quimbelo.cfg"};
+    for (const auto &c : casos)
+        args.push_back(c.first);
+    auto res = ejecuta(args, x.display, dir, 30);
+    ASSERT_EQ(res.estado, 0) << res.salida << res.errores;
+    for (const auto &c : casos)
+        EXPECT_NE(res.salida.find("filtro " + c.first + " " + std::to_string(c.second) + "\n"),
+                  std::string::npos)
+            << c.first << "\n" << res.salida;
 }
 
 // As after "-r": the dialog opens over the safe mode at the stored size; the keys
 // drive it. ENTER takes the highlighted Autodetect 320 x 200, ESC cancels, and the
-// seventh driver, DGA 2.0, is refused on this server and leaves no driver at all.
+// seventh driver, DGA 2.0, is refused on this server: the dialog comes back until a
+// mode opens or the player cancels. Only a mode played in is stored.
 TEST_F(PruebaModoX, DialogoDeModosConTeclas)
 {
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
-    const std::vector<std::string> dga(6, "Down");
+    std::vector<std::string> dga(6, "Down");
+    dga.push_back("Return");
+    // DGA's first mode is the server's own, whatever its size.
+    const std::string rechazado = "entra_en_modo_grafico: no se pudo activar modo ";
     struct caso {
-        std::vector<std::string> teclas;
+        const char *nombre;
+        std::vector<std::vector<std::string>> sesiones;
         int r, ancho, alto;
-        std::string mensaje; // start of the only message, "" for none
+        std::vector<std::string> mensajes; // their beginnings
     } casos[] = {
-        {{}, 0, 320, 200, ""},
-        {{"Escape"}, 2, 640, 480, "entra_en_modo_grafico: El usuario salio del programa."},
-        // No driver left (0 x 0): the configured size is kept, not 0 x 0.
-        {dga, 3, 640, 480, "entra_en_modo_grafico: no se pudo activar modo "},
+        {"aceptado", {{"Return"}}, 0, 320, 200, {}},
+        {"cancelado", {{"Escape"}}, 2, 640, 480, {CANCELADO}},
+        {"rechazado y luego aceptado", {dga, {"Return"}}, 0, 320, 200, {rechazado}},
+        {"rechazado y luego cancelado", {dga, {"Escape"}}, 2, 640, 480, {rechazado, CANCELADO}},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.r);
-        proceso p({QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, x.display, dir);
-        std::string ventana = busca_ventana(x.display, 15);
-        ASSERT_FALSE(ventana.empty());
-        imagen img = captura_de_ancho(x.display, ventana, 640);
-        EXPECT_EQ(img.ancho, 640);
-        EXPECT_EQ(img.alto, 480);
-        espera_ms(300); // the dialog is drawn just after the mode opens
-        for (const auto &t : c.teclas)
-            pulsa_tecla(x.display, ventana, t);
-        const std::string fin = c.r == 2 ? "Escape" : "Return";
-        for (int i = 0; i < 10 && p.vivo(); i++)
-            pulsa_tecla(x.display, ventana, fin);
-        auto res = p.espera(15);
-        ASSERT_EQ(res.estado, 0) << res.salida << res.errores;
-        auto informe = lee_informe(res.salida);
-        ASSERT_EQ(informe.count("640x480"), 1u) << res.salida;
-        const auto &d = informe["640x480"];
+        SCOPED_TRACE(c.nombre);
+        disposicion d = ejecuta_dialogos(
+            x.display, dir, {QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, c.sesiones);
         EXPECT_EQ(d.r, c.r);
-        if (c.mensaje.empty()) {
-            EXPECT_TRUE(d.mensajes.empty());
-        } else {
-            ASSERT_EQ(d.mensajes.size(), 1u);
-            EXPECT_EQ(d.mensajes[0].rfind(c.mensaje, 0), 0u) << d.mensajes[0];
-        }
+        ASSERT_EQ(d.mensajes.size(), c.mensajes.size());
+        for (size_t i = 0; i < c.mensajes.size(); i++)
+            EXPECT_EQ(d.mensajes[i].rfind(c.mensajes[i], 0), 0u) << d.mensajes[i];
         EXPECT_EQ(d.guardado_w, c.ancho);
         EXPECT_EQ(d.guardado_h, c.alto);
     }
@@ -294,45 +354,70 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
 
 // ---- The game itself ------------------------------------------------------------------------
 
-TEST(PruebaModoJuego, ModoDemasiadoPequenioTerminaConCodigoCuatro)
+// The dialog never locks a player out: whatever was stored, it comes up, and only a
+// cancel ends the run (status 2), storing nothing.
+TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
 {
-    servidor_x x;
-    ASSERT_FALSE(x.display.empty());
-    directorio_juego juego;
-    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(299, 200));
-    auto res = ejecuta({juego.exe()}, x.display, juego.ruta, 30);
-    ASSERT_TRUE(res.a_tiempo);
-    EXPECT_EQ(res.estado, 4) << res.salida << res.errores;
-    const auto primero = res.salida.find("La resolucion seleccionada (299x200) es demasiado pequenia.");
-    const auto segundo = res.salida.find("El minimo para jugar es 300x200. Ejecuta el programa con -r.");
-    EXPECT_NE(primero, std::string::npos) << res.salida;
-    EXPECT_NE(segundo, std::string::npos) << res.salida;
-    EXPECT_LT(primero, segundo);
-    // The too small size is stored again, so the next run fails the same way.
-    const std::string cfg = lee_fichero(juego.fichero("quimbelo.cfg"));
-    EXPECT_NE(cfg.find("ancho_pantalla = 299"), std::string::npos) << cfg;
-}
-
-TEST(PruebaModoJuego, TamanioBasuraAbreElModoPorDefecto)
-{
-    servidor_x x;
-    ASSERT_FALSE(x.display.empty());
-    directorio_juego juego;
-    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(640, 40000));
-    proceso p({juego.exe()}, x.display, juego.ruta);
-    std::string ventana = busca_ventana(x.display, 15);
-    ASSERT_FALSE(ventana.empty());
-    // The menu is up in a 320 x 200 window; ESC there leaves the program.
-    imagen img = captura_de_ancho(x.display, ventana, 320);
-    EXPECT_EQ(img.ancho, 320);
-    EXPECT_EQ(img.alto, 200);
-    resultado_proceso res;
-    for (int i = 0; i < 20 && p.vivo(); i++)
-        pulsa_tecla(x.display, ventana, "Escape");
-    res = p.espera(10);
-    EXPECT_TRUE(res.a_tiempo);
-    EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
-    const std::string cfg = lee_fichero(juego.fichero("quimbelo.cfg"));
-    EXPECT_NE(cfg.find("ancho_pantalla = 320"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("alto_pantalla = 200"), std::string::npos) << cfg;
+    struct caso {
+        const char *nombre;
+        int servidor_w, servidor_h;
+        std::string cfg; // "" for none: a first start
+        std::vector<std::string> teclas;
+        int estado;
+        std::string mensaje, guardado;
+    } casos[] = {
+        {"80x80 guardado", 1024, 768, config_tamano(80, 80), {"Down", "Down", "Return"}, 0,
+         "La resolucion seleccionada (80x80) es demasiado pequenia.", "320x200"},
+        {"mayor que la pantalla X", 1024, 768, config_tamano(1280, 1024), {"Escape"}, 2,
+         "La resolucion seleccionada (1280x1024) no cabe en el escritorio (1024x768).",
+         "1280x1024"},
+        {"primer arranque cancelado", 1024, 768, "", {"Escape"}, 2, CANCELADO, "x"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor_x x(c.servidor_w, c.servidor_h);
+        ASSERT_FALSE(x.display.empty());
+        directorio_juego juego;
+        if (!c.cfg.empty())
+            escribe_fichero(juego.fichero("quimbelo.cfg"), c.cfg);
+        // Twice: what the first run stored (or did not) must open the dialog again.
+        for (int arranque = 0; arranque < 2; arranque++) {
+            SCOPED_TRACE(arranque);
+            proceso p({juego.exe()}, x.display, juego.ruta);
+            const bool sin_dialogo = arranque == 1 && c.estado == 0;
+            std::string ventana = espera_dialogo_de_modos(x.display, sin_dialogo ? 4 : 15);
+            if (sin_dialogo) {
+                // A size that was played in is opened at once.
+                EXPECT_TRUE(ventana.empty());
+                ventana = busca_ventana(x.display);
+            }
+            ASSERT_FALSE(ventana.empty());
+            if (!sin_dialogo) {
+                imagen img = captura(x.display, ventana);
+                const uint32_t blanco = color_en_pantalla(255, 255, 255);
+                for (const char *texto : {"Aceptar", "Cancelar", "Pantalla completa", "En ventana"})
+                    EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto)) << texto;
+                // The first sizes of the list: up to the 1024 x 768 desktop, not beyond.
+                EXPECT_TRUE(busca_texto(img, "1024x768", blanco, 0, 0, img.ancho, img.alto));
+                EXPECT_FALSE(busca_texto(img, "1280x960", blanco, 0, 0, img.ancho, img.alto));
+            }
+            for (const auto &t : c.teclas)
+                pulsa_tecla(x.display, ventana, t);
+            // Accepted (Auto windowed): the menu comes; ESC there leaves.
+            for (int i = 0; i < 20 && p.vivo() && c.estado == 0; i++) {
+                espera_ms(300);
+                pulsa_tecla(x.display, busca_ventana(x.display, 1), "Escape");
+            }
+            auto res = p.espera(15);
+            ASSERT_TRUE(res.a_tiempo);
+            EXPECT_EQ(res.estado, c.estado) << res.salida << res.errores;
+            if (arranque == 0) {
+                EXPECT_NE(res.salida.find("\n" + c.mensaje + "\n"), std::string::npos)
+                    << res.salida;
+            }
+            const std::string cfg = juego.fichero("quimbelo.cfg");
+            EXPECT_EQ(valor_de(cfg, "ancho_pantalla") + "x" + valor_de(cfg, "alto_pantalla"),
+                      c.guardado);
+        }
+    }
 }

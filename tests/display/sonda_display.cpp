@@ -2,6 +2,7 @@
 //   sonda_display modos <cfg> <ancho>x<alto>...   one line per size
 //   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
 //   sonda_display dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog
+//   sonda_display filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
 #include "frame/frame.h"
@@ -108,6 +109,31 @@ int dialogo(const char *cfg, char *tamanio)
     return modos(cfg, 1, &tamanio);
 }
 
+// A card as the dialog names it: auto, ventana, completa, or a driver's four letters.
+int tarjeta_de(const char *nombre)
+{
+    if (strcmp(nombre, "auto") == 0)
+        return GFX_AUTODETECT;
+    if (strcmp(nombre, "ventana") == 0)
+        return GFX_AUTODETECT_WINDOWED;
+    if (strcmp(nombre, "completa") == 0)
+        return GFX_AUTODETECT_FULLSCREEN;
+    return strlen(nombre) == 4 ? AL_ID(nombre[0], nombre[1], nombre[2], nombre[3]) : -1;
+}
+
+// "filtro <asked> <result>" for each quadruplet.
+int filtro(int n, char **modos)
+{
+    for (int i = 0; i < n; i++) {
+        char tarjeta[16];
+        int ancho, alto, bits;
+        if (sscanf(modos[i], "%15[^:]:%dx%d:%d", tarjeta, &ancho, &alto, &bits) != 4)
+            return 22;
+        printf("filtro %s %d\n", modos[i], filtra_modo(tarjeta_de(tarjeta), ancho, alto, bits));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,6 +150,8 @@ int main(int argc, char **argv)
         r = modos(argv[2], argc - 3, argv + 3);
     else if (strcmp(argv[1], "dialogo") == 0 && argc == 4)
         r = dialogo(argv[2], argv[3]);
+    else if (strcmp(argv[1], "filtro") == 0)
+        r = filtro(argc - 3, argv + 3);
     else
         r = cuadro(argv[2]);
     allegro_exit();

@@ -61,25 +61,26 @@ TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
     EXPECT_TRUE(fs::is_directory(d.fichero("quimbelo.rec")));
 }
 
-// Start-ups that end before the game: the dialog cancelled, a mode the X server will not
-// give (DGA, which Xvfb lacks), no X server at all. The records file stays as it was.
+// Start-ups that end before the game: the dialog cancelled, also after a mode the X
+// server will not give (DGA, which Xvfb lacks), no X server at all. The records file stays as it was.
 TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
 {
     struct caso {
         const char *nombre;
         std::string cfg;
         std::vector<std::string> opciones;
-        std::vector<std::string> teclas_dialogo; // none: no dialog expected
+        std::vector<std::vector<std::string>> dialogos; // the keys in each; none: no dialog
         bool con_servidor;
         int estado;
         std::string mensaje;
     } casos[] = {
-        {"-r y dialogo cancelado", CFG_320, {"-r"}, {"Escape"}, true, 2,
+        {"-r y dialogo cancelado", CFG_320, {"-r"}, {{"Escape"}}, true, 2,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
-        {"sin configuracion y dialogo cancelado", "", {}, {"Escape"}, true, 2,
+        {"sin configuracion y dialogo cancelado", "", {}, {{"Escape"}}, true, 2,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
+        // The refusal brings the dialog back; only its cancel ends the run.
         {"modo DGA que el servidor no da", CFG_320, {"--RES"},
-         {"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, true, 3,
+         {{"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, {"Escape"}}, true, 2,
          "\nentra_en_modo_grafico: no se pudo activar modo "},
         {"sin servidor X", CFG_320, {}, {}, false, 11,
          "inicializa_programa: no se pudo iniciar la libreria Allegro"},
@@ -95,12 +96,12 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         std::vector<std::string> args{d.exe()};
         args.insert(args.end(), c.opciones.begin(), c.opciones.end());
         proceso juego(args, c.con_servidor ? x.display : "", d.ruta);
-        if (!c.teclas_dialogo.empty()) {
-            std::string ventana = ventana_de_tamano(x.display, 320, 200);
+        for (const auto &teclas : c.dialogos) {
+            std::string ventana = espera_dialogo_de_modos(x.display);
             ASSERT_FALSE(ventana.empty());
-            espera_ms(700); // the dialog reads keys once it is up
-            for (const std::string &t : c.teclas_dialogo)
+            for (const std::string &t : teclas)
                 pulsa_tecla(x.display, ventana, t);
+            espera_ms(1000); // a refused mode takes a moment to bring its new dialog
         }
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);

@@ -470,3 +470,48 @@ uint32_t color_en_pantalla(int r, int g, int b)
     return (uint32_t(ancho8(paleta_prueba[i].r)) << 16) |
            (uint32_t(ancho8(paleta_prueba[i].g)) << 8) | uint32_t(ancho8(paleta_prueba[i].b));
 }
+
+bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
+                 int w, int h)
+{
+    asegura_allegro();
+    int tw = text_length(font, texto.c_str()), th = text_height(font);
+    BITMAP *b = create_bitmap_ex(8, tw, th);
+    if (!b)
+        return false;
+    clear_to_color(b, 0);
+    textout_ex(b, font, texto.c_str(), 0, 0, 255, -1);
+    std::vector<std::pair<int, int>> puntos;
+    for (int j = 0; j < th; j++)
+        for (int i = 0; i < tw; i++)
+            if (getpixel(b, i, j) == 255)
+                puntos.emplace_back(i, j);
+    destroy_bitmap(b);
+    for (int y0 = y; y0 < y + h; y0++)
+        for (int x0 = x; x0 < x + w; x0++) {
+            bool igual = !puntos.empty();
+            for (size_t k = 0; k < puntos.size() && igual; k++)
+                igual = img.pixel(x0 + puntos[k].first, y0 + puntos[k].second) == color;
+            if (igual)
+                return true;
+        }
+    return false;
+}
+
+std::string espera_dialogo_de_modos(const std::string &display, double segundos)
+{
+    const uint32_t blanco = color_en_pantalla(255, 255, 255);
+    std::string ventana;
+    bool visto = espera_hasta(
+        [&] {
+            ventana = busca_ventana(display, 0);
+            if (ventana.empty())
+                return false;
+            imagen img = captura(display, ventana);
+            return busca_texto(img, "Modo gráfico", blanco, 0, 0, img.ancho, img.alto);
+        },
+        segundos);
+    // It reads keys only once its first drawing is done.
+    espera_ms(300);
+    return visto ? ventana : "";
+}

@@ -148,6 +148,14 @@ imagen captura(const std::string &display, const std::string &ventana = "");
 // Screenshots of the window every 50 ms, up to 100, until one is `ancho` wide; the last.
 imagen captura_de_ancho(const std::string &display, const std::string &ventana, int ancho);
 
+// Whether the default font's text shows in that colour (0xRRGGBB) at some place of the
+// image whose top-left corner lies in the rectangle (x, y, w, h).
+bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
+                 int w, int h);
+// Waits for the mode dialog, in Spanish, in the game's window (which a refused mode
+// may have replaced): the window once the dialog reads keys, "" when it did not come.
+std::string espera_dialogo_de_modos(const std::string &display, double segundos = 15);
+
 // Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,
 // for makecol(r, g, b) in the game's palette.
 uint32_t color_en_pantalla(int r, int g, int b);
