@@ -69,7 +69,8 @@ void marca_zona_borrado(lista_borrado *lista, int x, int y, int ancho, int alto)
 // Repaints every zone of lista_repintado cell by cell, passes the repainted
 // cells on to lista_volcado and empties lista_repintado.
 void repinta_zonas(datos_juego *datos);
-// Copies every zone of lista_volcado to destino at the layout's scale; empties it.
+// Copies every zone of lista_volcado to destino at the layout's scale, the union of the
+// zones once whatever their number; empties it.
 void vuelca_zonas(BITMAP *destino, datos_juego *datos);
 
 // ---- Outlined text ------------------------------------------------------------------------------
@@ -90,5 +91,11 @@ void dibujar_raqueta(datos_juego *datos);
 void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);
 // 1 when a cell of value `valor` needs a separating line toward (col, fila).
 int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
+// Draws the scoreboard's four texts; a text already on destino, unchanged and not drawn
+// over since, is left as it is.
 void dibuja_marcador(BITMAP *destino, datos_juego *datos);
+// Anything that draws on the screen during a game over part of the scoreboard calls this
+// with the screen rectangle it drew, so that the next frame draws those texts again.
+void marcador_tapado(int x, int y, int ancho, int alto);
+// Fills destino with the frame grey; the scoreboard is drawn whole in the next frame.
 void dibuja_marco_pantalla(BITMAP *destino);

@@ -82,9 +82,16 @@ void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fil
         for (int i = col0; i < col1; i++) {
             const int v = getpixel(datos->ladrillos, i, j);
             const int x = LADO_CELDA * i, y = LADO_CELDA * j, fin = LADO_CELDA - 1;
-            rectfill(b, x, y, x + fin, y + fin, colores_ladrillo[v & 15]);
-            if (v == 0)
+            if (v == 0) {
+                // A run of empty cells is one fill: a removed region is mostly that.
+                int k = i + 1;
+                while (k < col1 && getpixel(datos->ladrillos, k, j) == 0)
+                    k++;
+                rectfill(b, x, y, LADO_CELDA * k - 1, y + fin, colores_ladrillo[0]);
+                i = k - 1;
                 continue;
+            }
+            rectfill(b, x, y, x + fin, y + fin, colores_ladrillo[v & 15]);
             // Each cell draws its own side of a border, so two different bricks
             // are parted by two pixels and a brick shows no lines inside.
             if (es_borde_ladrillo(datos, i, j - 1, v))
@@ -99,6 +106,32 @@ void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fil
     }
 }
 
+namespace {
+
+// What one scoreboard text last put on the screen. The texts are opaque, so while nothing
+// draws over their rectangle, drawing the same text there again changes no pixel.
+struct texto_en_pantalla {
+    BITMAP *destino; // null: not on the screen
+    int x, y, ancho, alto;
+    char texto[32];
+};
+constexpr int TEXTOS_MARCADOR = 4;
+texto_en_pantalla marcador[TEXTOS_MARCADOR];
+
+void escribe_si_cambia(texto_en_pantalla &t, BITMAP *destino, int x, int y, int ancho, int alto,
+                       const char *texto)
+{
+    if (t.destino == destino && t.x == x && t.y == y && t.ancho == ancho && t.alto == alto &&
+        ustrcmp(t.texto, texto) == 0)
+        return;
+    _escribe_texto(destino, font, x, y, ancho, alto, makecol(0, 128, 255), makecol(192, 192, 192),
+                   texto);
+    t = {destino, x, y, ancho, alto, {}};
+    ustrzcpy(t.texto, sizeof t.texto, texto);
+}
+
+} // namespace
+
 void dibuja_marcador(BITMAP *destino, datos_juego *datos)
 {
     if (!destino || !datos) {
@@ -106,14 +139,23 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
         return;
     }
     const int a = SCREEN_H / 20;
-    const int color = makecol(0, 128, 255), fondo = makecol(192, 192, 192);
     const int izquierda = SCREEN_W - ancho_marcador;
-    escribe_texto(destino, font, izquierda, a, ancho_marcador, a, color, fondo, "Puntos:");
-    escribe_texto(destino, font, SCREEN_W - ancho_marcador / 2, 2 * a, ancho_marcador / 2, a,
-                  color, fondo, "%05d", static_cast<int>(datos->puntos));
-    escribe_texto(destino, font, izquierda, 4 * a, ancho_marcador, a, color, fondo, " Vidas:");
-    escribe_texto(destino, font, SCREEN_W - ancho_marcador / 8, 5 * a, ancho_marcador / 8, a,
-                  color, fondo, "%d", static_cast<int>(datos->vidas));
+    char puntos[32], vidas[32];
+    uszprintf(puntos, sizeof puntos, "%05d", static_cast<int>(datos->puntos));
+    uszprintf(vidas, sizeof vidas, "%d", static_cast<int>(datos->vidas));
+    escribe_si_cambia(marcador[0], destino, izquierda, a, ancho_marcador, a, "Puntos:");
+    escribe_si_cambia(marcador[1], destino, SCREEN_W - ancho_marcador / 2, 2 * a,
+                      ancho_marcador / 2, a, puntos);
+    escribe_si_cambia(marcador[2], destino, izquierda, 4 * a, ancho_marcador, a, " Vidas:");
+    escribe_si_cambia(marcador[3], destino, SCREEN_W - ancho_marcador / 8, 5 * a,
+                      ancho_marcador / 8, a, vidas);
+}
+
+void marcador_tapado(int x, int y, int ancho, int alto)
+{
+    for (texto_en_pantalla &t : marcador)
+        if (x < t.x + t.ancho && t.x < x + ancho && y < t.y + t.alto && t.y < y + alto)
+            t.destino = nullptr;
 }
 
 void dibuja_marco_pantalla(BITMAP *destino)
@@ -123,4 +165,6 @@ void dibuja_marco_pantalla(BITMAP *destino)
         return;
     }
     clear_to_color(destino, makecol(192, 192, 192));
+    for (texto_en_pantalla &t : marcador)
+        t.destino = nullptr;
 }

@@ -125,6 +125,24 @@ TEST_F(PruebaDisplay, RepintarTrabajaEnCeldasEnterasRecortadasAlMapa)
     }
 }
 
+// A removed region leaves one zone per cell; the cells are painted once and reach the copy
+// as the rows of cells they make up, not one zone each.
+TEST_F(PruebaDisplay, RepintarJuntaLasZonasQueSeTocanOSeSolapan)
+{
+    clear_to_color(datos.ladrillos, 3);
+    for (int j = 4; j < 6; j++)
+        for (int i = 3; i < 7; i++)
+            marca_zona_borrado(lista_repintado, 5 * i, 5 * j, 1, 1);
+    marca_zona_borrado(lista_repintado, 15, 20, 5, 5);      // cells 3-4 x 4-5 again
+    marca_zona_borrado(lista_repintado, 40, 20, 1, 1);      // apart: cell 8, 4
+    limpia_lista_borrado(lista_volcado);
+    repinta_zonas(&datos);
+    EXPECT_EQ(zonas_de(lista_volcado), (std::vector<zona>{{40, 20, 5, 5}, {15, 20, 20, 10}}));
+    EXPECT_TRUE(zonas_de(lista_repintado).empty());
+    EXPECT_EQ(cambiado(datos.buffer, 77), (zona{15, 20, 30, 10}));
+    EXPECT_EQ(getpixel(datos.buffer, 37, 22), 77); // cell 7, 4 was not marked
+}
+
 TEST_F(PruebaDisplay, VolcarRecortaSaltaLoDeFueraYVaciaLaLista)
 {
     escala = 2, origen_x = 10, origen_y = 4;
@@ -183,9 +201,10 @@ TEST_F(PruebaDisplay, FotogramaEstableSoloTocaPelotaYRaqueta)
             continue;
         }
         EXPECT_EQ(zonas_de(lista_repintado), (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}}));
+        // The repainted cells reach lista_volcado top to bottom, before the sprites' marks.
         EXPECT_EQ(zonas_de(lista_volcado),
-                  (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}, {95, 145, 10, 10},
-                                     {105, 190, 45, 10}}));
+                  (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}, {105, 190, 45, 10},
+                                     {95, 145, 10, 10}}));
         limpia_lista_borrado(lista_volcado);
     }
 }

@@ -352,6 +352,45 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     EXPECT_GT(texto, 100);
 }
 
+// Frames of play in a real window, a large removal among them: the window shows what a full
+// repaint of the last moment would, pixel for pixel.
+TEST_F(PruebaModoX, FotogramasEnVentanaComoUnRepintadoCompleto)
+{
+    servidor_x x(1024, 768);
+    ASSERT_FALSE(x.display.empty());
+    const std::string ruta = dir + "/esperado.pcx";
+    proceso p({QUIMBELO_SONDA, "secuencia", dir + "/quimbelo.cfg", ruta}, x.display, dir);
+    std::string ventana = busca_ventana(x.display, 15);
+    ASSERT_FALSE(ventana.empty());
+    ASSERT_TRUE(espera_hasta([&] { return existe_fichero(ruta); }, 30));
+    PALETTE paleta;
+    BITMAP *esperado = load_bitmap(ruta.c_str(), paleta);
+    ASSERT_NE(esperado, nullptr);
+    auto rgb = [&](int i) {
+        auto ancho8 = [](int c) { return uint32_t((c << 2) | (c >> 4)); };
+        return (ancho8(paleta[i].r) << 16) | (ancho8(paleta[i].g) << 8) | ancho8(paleta[i].b);
+    };
+    // The X server may still be taking the last lines: look again for a moment.
+    int distintos = -1, x0 = 0, y0 = 0;
+    imagen img;
+    for (int intento = 0; intento < 40 && distintos != 0; intento++, espera_ms(50)) {
+        img = captura(x.display, ventana);
+        if (img.ancho != 640 || img.alto != 480)
+            continue;
+        distintos = 0;
+        for (int y = 0; y < 480; y++)
+            for (int xx = 0; xx < 640; xx++)
+                if (img.pixel(xx, y) != rgb(getpixel(esperado, xx, y)) && distintos++ == 0)
+                    x0 = xx, y0 = y;
+    }
+    destroy_bitmap(esperado);
+    if (getenv("QUIMBELO_CONSERVA_PRUEBAS"))
+        img.guarda_png("/tmp/secuencia_640x480.png");
+    EXPECT_EQ(distintos, 0) << "first at " << x0 << "," << y0;
+    auto res = p.espera(1);
+    EXPECT_NE(res.salida.find("listo 2037 2"), std::string::npos) << res.salida;
+}
+
 // ---- The game itself ------------------------------------------------------------------------
 
 // The dialog never locks a player out: whatever was stored, it comes up, and only a

@@ -3,6 +3,8 @@
 //   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
 //   sonda_display dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog
 //   sonda_display filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
+//   sonda_display secuencia <cfg> <pcx>           640 x 480 frames of play, then in <pcx>
+//                                                 the picture a full repaint would show
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
 #include "frame/frame.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -101,6 +104,65 @@ int cuadro(const char *cfg)
     return 0;
 }
 
+// A serve, steady frames, a 1997-cell removal, a new score and a lost life, each frame drawn
+// as play draws it. Then the picture a full repaint of that moment gives: the grey frame,
+// the whole back buffer scaled and the four texts, drawn into a memory bitmap and saved.
+int secuencia(const char *cfg, const char *ruta)
+{
+    escribe_tamanio(cfg, "640", "480");
+    inicializa_cola_errores();
+    if (int r = entra_en_modo_grafico(); r != 0) {
+        printf("modo %d\n", r);
+        return 30 + r;
+    }
+    datos_juego *datos = inicializa_datos_juego();
+    if (!datos)
+        return 40;
+    clear_to_color(datos->ladrillos, 7);
+    putpixel(datos->ladrillos, 10, 10, 3);
+    putpixel(datos->ladrillos, 11, 10, 5);
+    putpixel(datos->ladrillos, 40, 30, 0);
+    datos->puntos = 40;
+    datos->vidas = 3;
+    datos->pelota_x = itofix(125);
+    datos->pelota_y = itofix(170);
+    datos->raqueta_x = itofix(125);
+    dibuja_marco_pantalla(screen);
+    marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
+    dibuja_pantalla(datos);
+    for (int i = 0; i < 30; i++) {
+        datos->pelota_x += itofix(3);
+        datos->pelota_y -= itofix(4);
+        datos->raqueta_x += ftofix(1.5);
+        if (i == 10)
+            elimina_ladrillo(datos, 25, 20, -1);
+        if (i == 20)
+            datos->vidas--;
+        dibuja_pantalla(datos);
+    }
+    BITMAP *ref = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!ref)
+        return 41;
+    clear_to_color(ref, makecol(192, 192, 192));
+    stretch_blit(datos->buffer, ref, 0, 0, ANCHO_CAMPO, ALTO_CAMPO, origen_x, origen_y,
+                 escala * ANCHO_CAMPO, escala * ALTO_CAMPO);
+    dibuja_marcador(ref, datos);
+    PALETTE paleta;
+    get_palette(paleta);
+    // Renamed into place, so that the file is whole once it exists.
+    const std::string temporal = std::string(ruta) + ".tmp";
+    if (save_pcx(temporal.c_str(), ref, paleta) != 0 || rename(temporal.c_str(), ruta) != 0)
+        return 42;
+    destroy_bitmap(ref);
+    printf("listo %d %d\n", static_cast<int>(datos->puntos), static_cast<int>(datos->vidas));
+    imprime_cola();
+    fflush(stdout);
+    rest(20000);
+    destruye_datos_juego(datos);
+    sal_del_modo_grafico();
+    return 0;
+}
+
 // The mode dialog over the safe mode at the configured size, then the same report
 // as modos.
 int dialogo(const char *cfg, char *tamanio)
@@ -152,6 +214,8 @@ int main(int argc, char **argv)
         r = dialogo(argv[2], argv[3]);
     else if (strcmp(argv[1], "filtro") == 0)
         r = filtro(argc - 3, argv + 3);
+    else if (strcmp(argv[1], "secuencia") == 0 && argc == 4)
+        r = secuencia(argv[2], argv[3]);
     else
         r = cuadro(argv[2]);
     allegro_exit();

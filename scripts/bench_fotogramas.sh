@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# bench_fotogramas.sh [WxH...] -- instructions (callgrind) that drawing a frame costs in a
+# real window under a private Xvfb: a steady frame, a frame with a new score, a full
+# repaint and the frame after a 1999-cell region is removed, at 640x480 and 1280x1024
+# unless other sizes are given. Builds into build-bench/ like bench.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/comun.sh
+instala_paquetes "${PAQUETES_JUEGO[@]}" libbenchmark-dev valgrind xvfb
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIMBELO_BENCH=ON -DQUIMBELO_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target fotogramas_ventana >/dev/null
+programa=$PWD/build-bench/bench/fotogramas_ventana
+
+[ $# -gt 0 ] || set -- 640x480 1280x1024
+tmp=$(mktemp -d)
+xvfb_pid=
+termina() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap termina EXIT
+
+# The cost per frame of each dump: "<kind>/<frames>" in its description, totals below.
+por_fotograma() {
+    local f desc total
+    for f in "$1"/callgrind.out.*; do
+        desc=$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")
+        [ -n "$desc" ] || continue
+        total=$(sed -n 's/^summary: //p' "$f")
+        echo "${desc%/*} $(( total / ${desc#*/} ))"
+    done
+}
+
+printf '%-10s %-26s %14s %12s\n' tamanio fotograma instrucciones 'x completo'
+for tam in "$@"; do
+    numero_x=$tmp/display
+    Xvfb -displayfd 3 -screen 0 "${tam}x24" -nolisten tcp 3>"$numero_x" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$numero_x" ] && break; sleep 0.1; done
+    salida=$tmp/$tam
+    mkdir -p "$salida"
+    (cd "$salida" && DISPLAY=":$(head -1 "$numero_x")" valgrind --tool=callgrind -q \
+        --collect-atstart=no --toggle-collect='dibuja_pantalla*' \
+        "$programa" "$salida/quimbelo.cfg" "$tam")
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    rm -f "$numero_x"
+    por_fotograma "$salida" > "$salida/cifras"
+    completo=$(awk '$1 == "repintado_completo" { print $2 }' "$salida/cifras")
+    awk -v tam="$tam" -v c="$completo" \
+        '{ printf "%-10s %-26s %14d %12.3f\n", tam, $1, $2, $2 / c }' "$salida/cifras"
+done
