@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "frame/frame.h"
 #include "game/game.h"
+#include "nivel_bench.h"
 
 #include <allegro.h>
 #include <benchmark/benchmark.h>
@@ -14,10 +15,6 @@
 #include <cstring>
 
 #include <unistd.h>
-
-#ifndef QUIMBELO_NIVELES
-#error "QUIMBELO_NIVELES must name the built levels directory"
-#endif
 
 namespace {
 
@@ -66,23 +63,6 @@ void vacia_listas()
     limpia_lista_borrado(lista_volcado);
 }
 
-// "Arco iris", six rows of two-cell bricks across the top: the level the steady-play
-// and frame figures have always been taken on.
-constexpr int NIVEL_DE_MUESTRA = 13;
-
-void usa_nivel(int numero)
-{
-    char ruta[1024];
-    snprintf(ruta, sizeof ruta, "%s/mapa%02d.pcx", QUIMBELO_NIVELES, numero);
-    BITMAP *mapa = carga_mapa_ladrillos(ruta);
-    if (!mapa) {
-        fprintf(stderr, "usa_nivel: no se puede cargar '%s'\n", ruta);
-        exit(1);
-    }
-    blit(mapa, datos->ladrillos, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
-    destroy_bitmap(mapa);
-}
-
 // Every cell a brick of its own: neighbours alternate between two values.
 void usa_mapa_denso()
 {
@@ -113,7 +93,7 @@ void restaura_mapa()
 // The ball in open field under the sample level's bricks, one pixel per tick.
 void BM_tick_juego_estable(benchmark::State &estado)
 {
-    usa_nivel(NIVEL_DE_MUESTRA);
+    usa_nivel(datos, NIVEL_DE_MUESTRA);
     vacia_listas();
     for (auto _ : estado) {
         coloca(125, 150, 75, px(1));
@@ -215,7 +195,7 @@ BENCHMARK(BM_elimina_region_2000);
 // Arg 1: the same frame with the whole playfield marked, as at a serve.
 void BM_fotograma(benchmark::State &estado)
 {
-    usa_nivel(NIVEL_DE_MUESTRA);
+    usa_nivel(datos, NIVEL_DE_MUESTRA);
     vacia_listas();
     coloca(125, 150, 75, px(1));
     datos->vidas = 3;
@@ -234,7 +214,7 @@ BENCHMARK(BM_fotograma)->Arg(0)->Arg(1);
 // The erase-list part of those frames alone: repaint, sprites, copy; no scoreboard.
 void BM_zonas(benchmark::State &estado)
 {
-    usa_nivel(NIVEL_DE_MUESTRA);
+    usa_nivel(datos, NIVEL_DE_MUESTRA);
     vacia_listas();
     coloca(125, 150, 75, px(1));
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);

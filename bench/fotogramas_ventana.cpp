@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "frame/frame.h"
 #include "game/game.h"
+#include "nivel_bench.h"
 
 #include <allegro.h>
 #include <valgrind/callgrind.h>
@@ -16,26 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef QUIMBELO_NIVELES
-#error "QUIMBELO_NIVELES must name the built levels directory"
-#endif
-
 namespace {
 
 datos_juego *datos = nullptr;
-
-void usa_nivel(int numero)
-{
-    char ruta[1024];
-    snprintf(ruta, sizeof ruta, "%s/mapa%02d.pcx", QUIMBELO_NIVELES, numero);
-    BITMAP *mapa = carga_mapa_ladrillos(ruta);
-    if (!mapa) {
-        fprintf(stderr, "usa_nivel: no se puede cargar '%s'\n", ruta);
-        exit(1);
-    }
-    blit(mapa, datos->ladrillos, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
-    destroy_bitmap(mapa);
-}
 
 // The serve's screen: grey frame, whole playfield repainted and copied (not measured).
 void saque()
@@ -74,7 +58,7 @@ int mide_fotogramas()
     datos = inicializa_datos_juego();
     if (!datos)
         return 40;
-    usa_nivel(0);
+    usa_nivel(datos, NIVEL_DE_MUESTRA);
     datos->vidas = 3;
     datos->puntos = 120;
     saque();

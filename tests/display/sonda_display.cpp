@@ -72,19 +72,40 @@ void prepara_mapa(BITMAP *mapa)
     putpixel(mapa, 0, 0, 1);             // the map's corner
 }
 
-int cuadro(const char *cfg)
+// The 640 x 480 mode and a game record; null, with the exit code in *r, when either fails.
+datos_juego *abre_640x480(const char *cfg, int *r)
 {
     escribe_tamanio(cfg, "640", "480");
     inicializa_cola_errores();
-    int r = entra_en_modo_grafico();
-    if (r != 0) {
-        printf("modo %d\n", r);
+    if (int modo = entra_en_modo_grafico(); modo != 0) {
+        printf("modo %d\n", modo);
         imprime_cola();
-        return 30 + r;
+        *r = 30 + modo;
+        return nullptr;
     }
     datos_juego *datos = inicializa_datos_juego();
     if (!datos)
-        return 40;
+        *r = 40;
+    return datos;
+}
+
+// Leaves the window up for the test to photograph, then closes it.
+int muestra_y_cierra(datos_juego *datos)
+{
+    imprime_cola();
+    fflush(stdout);
+    rest(20000);
+    destruye_datos_juego(datos);
+    sal_del_modo_grafico();
+    return 0;
+}
+
+int cuadro(const char *cfg)
+{
+    int r = 0;
+    datos_juego *datos = abre_640x480(cfg, &r);
+    if (!datos)
+        return r;
     prepara_mapa(datos->ladrillos);
     datos->pelota_x = ftofix(100.7);
     datos->pelota_y = ftofix(150.2);
@@ -96,12 +117,7 @@ int cuadro(const char *cfg)
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
     dibuja_pantalla(datos);
     printf("listo\n");
-    imprime_cola();
-    fflush(stdout);
-    rest(20000);
-    destruye_datos_juego(datos);
-    sal_del_modo_grafico();
-    return 0;
+    return muestra_y_cierra(datos);
 }
 
 // A serve, steady frames, a 1997-cell removal, a new score and a lost life, each frame drawn
@@ -109,15 +125,10 @@ int cuadro(const char *cfg)
 // the whole back buffer scaled and the four texts, drawn into a memory bitmap and saved.
 int secuencia(const char *cfg, const char *ruta)
 {
-    escribe_tamanio(cfg, "640", "480");
-    inicializa_cola_errores();
-    if (int r = entra_en_modo_grafico(); r != 0) {
-        printf("modo %d\n", r);
-        return 30 + r;
-    }
-    datos_juego *datos = inicializa_datos_juego();
+    int r = 0;
+    datos_juego *datos = abre_640x480(cfg, &r);
     if (!datos)
-        return 40;
+        return r;
     clear_to_color(datos->ladrillos, 7);
     putpixel(datos->ladrillos, 10, 10, 3);
     putpixel(datos->ladrillos, 11, 10, 5);
@@ -155,12 +166,7 @@ int secuencia(const char *cfg, const char *ruta)
         return 42;
     destroy_bitmap(ref);
     printf("listo %d %d\n", static_cast<int>(datos->puntos), static_cast<int>(datos->vidas));
-    imprime_cola();
-    fflush(stdout);
-    rest(20000);
-    destruye_datos_juego(datos);
-    sal_del_modo_grafico();
-    return 0;
+    return muestra_y_cierra(datos);
 }
 
 // The mode dialog over the safe mode at the configured size, then the same report
