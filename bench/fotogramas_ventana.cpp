@@ -1,8 +1,9 @@
 // fotogramas_ventana.cpp -- what drawing a frame costs in a real window, in instructions:
 // a steady frame, a frame with a new score, a full repaint and the frame after a 1999-cell
-// region is removed. Run it under callgrind with --collect-atstart=no and
-// --toggle-collect='dibuja_pantalla*' (scripts/bench_fotogramas.sh does): each kind of frame
-// is dumped on its own as "<kind>/<frames>".
+// region is removed, and a serve's frame. Under callgrind, with --collect-atstart=no and
+// --toggle-collect on 'dibuja_pantalla*' and 'dibuja_marco_pantalla*' (as
+// scripts/bench_fotogramas.sh runs it), each kind of frame is dumped on its own as
+// "<kind>/<frames>"; run plainly, it prints "<kind> <microseconds per frame>" instead.
 //   fotogramas_ventana <cfg> <ancho>x<alto>
 #include "display/display.h"
 #include "frame/frame.h"
@@ -11,6 +12,8 @@
 
 #include <allegro.h>
 #include <valgrind/callgrind.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,17 +43,25 @@ void avanza()
     datos->raqueta_x += itofix(1);
 }
 
-// Draws `n` frames, each after `prepara`, and dumps their cost under `nombre`.
-template <typename F> void mide(const char *nombre, int n, F prepara)
+void fotograma() { dibuja_pantalla(datos); }
+
+// Draws `n` frames with `dibuja`, each after `prepara`, and dumps their cost under `nombre`.
+template <typename F> void mide(const char *nombre, int n, F prepara, void (*dibuja)() = fotograma)
 {
     char etiqueta[64];
     snprintf(etiqueta, sizeof etiqueta, "%s/%d", nombre, n);
     CALLGRIND_ZERO_STATS;
+    std::chrono::steady_clock::duration total{};
     for (int i = 0; i < n; i++) {
         prepara();
-        dibuja_pantalla(datos);
+        const auto inicio = std::chrono::steady_clock::now();
+        dibuja();
+        total += std::chrono::steady_clock::now() - inicio;
     }
     CALLGRIND_DUMP_STATS_AT(etiqueta);
+    if (!RUNNING_ON_VALGRIND)
+        printf("%s %.0f\n", nombre,
+               std::chrono::duration<double, std::micro>(total).count() / n);
 }
 
 int mide_fotogramas()
@@ -71,6 +82,17 @@ int mide_fotogramas()
         avanza();
         marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
     });
+    // A serve: the grey screen, then the frame that repaints the playfield and all four texts.
+    mide(
+        "saque", 5,
+        [] {
+            avanza();
+            marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
+        },
+        [] {
+            dibuja_marco_pantalla(screen);
+            dibuja_pantalla(datos);
+        });
     // One brick of 1999 cells and a last cell of another value, so that the level goes on.
     clear_to_color(datos->ladrillos, 7);
     putpixel(datos->ladrillos, MAPA_ANCHO - 1, MAPA_ALTO - 1, 3);

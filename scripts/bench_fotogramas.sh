@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # bench_fotogramas.sh [WxH...] -- instructions (callgrind) that drawing a frame costs in a
-# real window under a private Xvfb: a steady frame, a frame with a new score, a full
-# repaint and the frame after a 1999-cell region is removed, at 640x480 and 1280x1024
-# unless other sizes are given. Builds into build-bench/ like bench.sh.
+# real window under a private Xvfb, and the time it takes in a second run without
+# valgrind: a steady frame, a frame with a new score, a full repaint, a serve and the frame
+# after a 1999-cell region is removed, at 640x480 and 1280x1024 unless other sizes are
+# given. Builds into build-bench/ like bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
@@ -31,7 +32,7 @@ por_fotograma() {
     done
 }
 
-printf '%-10s %-26s %14s %12s\n' tamanio fotograma instrucciones 'x completo'
+printf '%-10s %-26s %14s %12s %10s\n' tamanio fotograma instrucciones 'x completo' microsegundos
 for tam in "$@"; do
     numero_x=$tmp/display
     Xvfb -displayfd 3 -screen 0 "${tam}x24" -nolisten tcp 3>"$numero_x" >/dev/null 2>&1 &
@@ -41,13 +42,17 @@ for tam in "$@"; do
     mkdir -p "$salida"
     (cd "$salida" && DISPLAY=":$(head -1 "$numero_x")" valgrind --tool=callgrind -q \
         --collect-atstart=no --toggle-collect='dibuja_pantalla*' \
-        "$programa" "$salida/quimbelo.cfg" "$tam")
+        --toggle-collect='dibuja_marco_pantalla*' "$programa" "$salida/quimbelo.cfg" "$tam")
+    (cd "$salida" && DISPLAY=":$(head -1 "$numero_x")" "$programa" "$salida/quimbelo.cfg" "$tam") \
+        > "$salida/tiempos"
     kill "$xvfb_pid"
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
     rm -f "$numero_x"
     por_fotograma "$salida" > "$salida/cifras"
     completo=$(awk '$1 == "repintado_completo" { print $2 }' "$salida/cifras")
-    awk -v tam="$tam" -v c="$completo" \
-        '{ printf "%-10s %-26s %14d %12.3f\n", tam, $1, $2, $2 / c }' "$salida/cifras"
+    awk -v tam="$tam" -v c="$completo" '
+        NR == FNR { us[$1] = $2; next }
+        { printf "%-10s %-26s %14d %12.3f %10d\n", tam, $1, $2, $2 / c, us[$1] }' \
+        "$salida/tiempos" "$salida/cifras"
 done
