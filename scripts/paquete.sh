@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# paquete.sh [DIR] -- builds the Debian package from a copy of the source tree and
-# checks it: lintian (no error, no warning), desktop-file-validate, appstreamcli.
-# The .deb, .changes, .buildinfo and build log land in DIR (build-deb/ by default).
+# paquete.sh [DIR] -- builds the Debian package, source and binary, from a copy of the
+# source tree and checks it: lintian on both (no error, no warning), desktop-file-validate,
+# appstreamcli. The .deb, .dsc, source tarball, .changes, .buildinfo and build log land
+# in DIR (build-deb/ by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
@@ -19,13 +20,13 @@ git ls-files -z --cached --others --exclude-standard |
     tar --null -T - -cf - | tar -xf - -C "$trabajo/quimbelo"
 echo "Construyendo el paquete en $trabajo"
 if ! (cd "$trabajo/quimbelo" &&
-      DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+      DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) \
         >"$salida/construccion.log" 2>&1; then
     tail -40 "$salida/construccion.log"
     echo "dpkg-buildpackage ha fallado: $salida/construccion.log" >&2
     exit 1
 fi
-mv "$trabajo"/*.deb "$trabajo"/*.changes "$trabajo"/*.buildinfo "$salida"/
+mv "$trabajo"/*.deb "$trabajo"/*.dsc "$trabajo"/*.tar.* "$trabajo"/*.changes "$trabajo"/*.buildinfo "$salida"/
 cambios=$(ls "$salida"/quimbelo_*.changes)
 ls "$salida"/*.deb
 
