@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-char nombre_nuevo[LONG_NOMBRE + 1];
+char nombre_nuevo[TAM_NOMBRE];
 
 namespace {
 
@@ -15,6 +15,7 @@ constexpr int ANCHO_CAJA = 208; // 8 + 24 letters of 8 + 8: room for the cursor 
 constexpr int ALTO_CAJA = 16;
 constexpr int ALTO_LETRA = 8;
 constexpr const char *TITULO = "TABLA DE RECORDS";
+constexpr const char *AYUDA_NOMBRE = "Escribe tu nombre y pulsa ENTER";
 constexpr int PASOS_REJILLA = 16;
 
 int color_de(BITMAP *bmp, int r, int g, int b)
@@ -77,6 +78,18 @@ void dibuja_fila(BITMAP *tabla, int j, int color)
     textprintf_ex(tabla, font, x - 48, y, color, -1, "%s", records_nombres[j]);
 }
 
+// The rows are 16 pixels apart and the box covers its own: the help line goes in
+// the free band between the last row and the lower title, centred.
+void dibuja_ayuda_nombre(BITMAP *tabla)
+{
+    int w = tabla->w, h = tabla->h;
+    int fin_filas = h / 2 + 16 * (NUM_RECORDS - 1) - 64 + ALTO_LETRA + 2;
+    int y = (fin_filas + (55 * h) / 64 - ALTO_LETRA) / 2;
+    int x = (w - text_length(font, AYUDA_NOMBRE)) / 2;
+    textout_ex(tabla, font, AYUDA_NOMBRE, x + 1, y + 1, color_de(tabla, 0, 0, 0), -1);
+    textout_ex(tabla, font, AYUDA_NOMBRE, x, y, color_de(tabla, 255, 255, 255), -1);
+}
+
 // ---- Uncovering -----------------------------------------------------------------------
 
 // A grid of one-pixel lines slides over the screen; each step waits for the
@@ -131,9 +144,47 @@ void espera_tecla_de_cierre()
     }
 }
 
+// The library's configuration reader trims a name's ends: the name kept is the one
+// that comes back.
+void quita_espacios_finales(char *nombre)
+{
+    int n = ustrlen(nombre);
+    while (n > 0 && ugetat(nombre, n - 1) == ' ')
+        nombre[uoffset(nombre, --n)] = '\0';
+}
+
 void copia_nombre_al_record(int posicion)
 {
+    quita_espacios_finales(nombre_nuevo);
     ustrzcpy(records_nombres[posicion], sizeof records_nombres[posicion], nombre_nuevo);
+}
+
+bool tiene_algo_mas_que_espacios(const char *nombre)
+{
+    for (int i = 0; ugetat(nombre, i) != 0; i++)
+        if (ugetat(nombre, i) != ' ')
+            return true;
+    return false;
+}
+
+// What the name may hold: printable ASCII, and the Latin-1 letters and signs that
+// the library's font draws.
+bool caracter_de_nombre(int caracter)
+{
+    return (caracter >= 32 && caracter <= 126) || (caracter >= 0xA1 && caracter <= 0xFF);
+}
+
+void aniade_caracter(int caracter)
+{
+    int largo = ustrlen(nombre_nuevo);
+    // A name never starts with a space.
+    if (largo >= LONG_NOMBRE || (largo == 0 && caracter == ' '))
+        return;
+    int final = uoffset(nombre_nuevo, largo);
+    if (final + ucwidth(caracter) + 1 > static_cast<int>(sizeof nombre_nuevo))
+        return;
+    final += usetc(nombre_nuevo + final, caracter);
+    usetc(nombre_nuevo + final, 0);
 }
 
 void pide_nombre(int posicion)
@@ -145,7 +196,7 @@ void pide_nombre(int posicion)
             copia_nombre_al_record(posicion);
             return;
         }
-        if (keypressed() && procesa_tecla_nombre(readkey(), posicion))
+        if (keypressed() && atiende_tecla_nombre(posicion))
             return;
         dibuja_caja_nombre(screen, posicion);
     }
@@ -183,19 +234,19 @@ void dibuja_tabla_records(BITMAP *tabla, int posicion)
     int rojo = color_de(tabla, 255, 0, 0);
     for (int j = 0; j < NUM_RECORDS; j++)
         dibuja_fila(tabla, j, j == posicion ? rojo : blanco);
-    if (posicion >= 0)
+    if (posicion >= 0) {
+        dibuja_ayuda_nombre(tabla);
         _dibuja_caja_nombre(tabla, posicion, tabla->w, tabla->h);
+    }
 }
 
-int procesa_tecla_nombre(int tecla, int posicion)
+int procesa_tecla_nombre(int caracter, int codigo, int posicion)
 {
     if (posicion < 0 || posicion >= NUM_RECORDS)
         return 1;
-    int codigo = tecla >> 8;
-    int caracter = tecla & 0xff;
-    size_t largo = strlen(nombre_nuevo);
+    int largo = ustrlen(nombre_nuevo);
 
-    if (codigo == KEY_ENTER && largo > 0) {
+    if (codigo == KEY_ENTER && tiene_algo_mas_que_espacios(nombre_nuevo)) {
         copia_nombre_al_record(posicion);
         return 1;
     }
@@ -205,14 +256,19 @@ int procesa_tecla_nombre(int tecla, int posicion)
         return 1;
     }
     if (codigo == KEY_BACKSPACE && largo > 0) {
-        nombre_nuevo[uoffset(nombre_nuevo, ustrlen(nombre_nuevo) - 1)] = '\0';
+        nombre_nuevo[uoffset(nombre_nuevo, largo - 1)] = '\0';
         return 0;
     }
-    if (caracter >= 32 && caracter <= 126 && largo < LONG_NOMBRE) {
-        nombre_nuevo[largo] = static_cast<char>(caracter);
-        nombre_nuevo[largo + 1] = '\0';
-    }
+    if (caracter_de_nombre(caracter))
+        aniade_caracter(caracter);
     return 0;
+}
+
+int atiende_tecla_nombre(int posicion)
+{
+    int codigo = 0;
+    int caracter = ureadkey(&codigo);
+    return procesa_tecla_nombre(caracter, codigo, posicion);
 }
 
 void _dibuja_caja_nombre(BITMAP *destino, int posicion, int ancho, int alto)

@@ -7,7 +7,7 @@
 #include <allegro.h>
 
 int32_t records_puntos[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
-char records_nombres[NUM_RECORDS][LONG_NOMBRE + 1];
+char records_nombres[NUM_RECORDS][TAM_NOMBRE];
 
 namespace {
 
@@ -37,9 +37,8 @@ void carga_records()
         records_puntos[i] = get_config_int(SECCION_RECORDS, clave, records_puntos[i]);
         forma_clave(clave, "name", i);
         const char *nombre = get_config_string(SECCION_RECORDS, clave, NOMBRE_POR_DEFECTO);
-        // Cut to 24 characters and to the slot's bytes, whatever the encoding.
+        // Cut to 24 characters, whole, within the slot's bytes.
         ustrzncpy(records_nombres[i], sizeof records_nombres[i], nombre, LONG_NOMBRE);
-        records_nombres[i][LONG_NOMBRE] = '\0';
     }
     pop_config_state();
 }

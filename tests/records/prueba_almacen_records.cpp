@@ -70,7 +70,7 @@ TEST_F(AlmacenRecords, IdaYVueltaPorUnFicheroReal)
     EXPECT_EQ(nombres()[7], "Luis Perez");
 
     records_puntos[3] = 1234;
-    ustrzcpy(records_nombres[3], LONG_NOMBRE + 1, "Nueva");
+    ustrzcpy(records_nombres[3], TAM_NOMBRE, "Nueva");
     guarda_records();
     EXPECT_NE(lee_fichero(rec_).find("clave = se queda"), std::string::npos);
 
@@ -98,13 +98,13 @@ TEST_F(AlmacenRecords, FicherosMalos)
     no_numericos[1] = 12; // "12abc"
     std::vector<std::string> largo = ZOILOS;
     largo[0] = "ABCDEFGHIJKLMNOPQRSTUVWX";
-    // 24 two-byte characters do not fit 24 bytes: cut whole, never overrun (in the
-    // last slot, where an overrun leaves the table: a sanitized build reports it).
+    // 30 two-byte characters are cut to 24, whole, never overrun (in the last slot,
+    // where an overrun leaves the table: a sanitized build reports it).
     std::string enies;
     for (int i = 0; i < 30; i++)
         enies += "\xC3\xB1";
     std::vector<std::string> multibyte = ZOILOS;
-    multibyte[7] = enies.substr(0, 24);
+    multibyte[7] = enies.substr(0, 2 * LONG_NOMBRE);
     const std::vector<caso> casos = {
         {"empty", "", INICIAL, ZOILOS},
         {"garbage lines", "\x01\x02 basura\n====\n[hiscore\nscore1\n[]\n", INICIAL, ZOILOS},
@@ -123,7 +123,7 @@ TEST_F(AlmacenRecords, FicherosMalos)
         EXPECT_EQ(puntos(), c.puntos) << c.nombre;
         EXPECT_EQ(nombres(), c.nombres) << c.nombre;
         for (const auto &n : records_nombres)
-            EXPECT_EQ(n[LONG_NOMBRE], '\0') << c.nombre;
+            EXPECT_NE(memchr(n, '\0', sizeof n), nullptr) << c.nombre; // ends inside its slot
     }
 }
 

@@ -42,8 +42,17 @@ protected:
         bitmaps_.push_back(b);
         return b;
     }
-    static int tecla(int scancode, int caracter) { return (scancode << 8) | caracter; }
-    static int letra(char c) { return tecla(KEY_A + (c - 'a'), c); }
+    // A key as ureadkey gives it: the Unicode value and the scancode.
+    struct tecla {
+        int caracter, codigo;
+    };
+    static tecla letra(int c) { return {c, c >= 'a' && c <= 'z' ? KEY_A + (c - 'a') : 0}; }
+    static int pulsa(tecla t, int posicion)
+    {
+        return procesa_tecla_nombre(t.caracter, t.codigo, posicion);
+    }
+    static constexpr tecla ENTER{13, KEY_ENTER}, ESC{27, KEY_ESC}, BORRA{8, KEY_BACKSPACE},
+        ESPACIO{' ', KEY_SPACE};
 
 private:
     std::vector<BITMAP *> bitmaps_;
@@ -105,40 +114,75 @@ TEST_F(PantallaRecords, PrimerNombreDeLaPartida)
 {
     records_nombres[2][0] = '\0'; // inserted with the still empty nombre_nuevo
     struct paso {
-        int tecla;
+        tecla t;
         int fin;
         const char *nombre;
     } pasos[] = {
-        {tecla(KEY_ENTER, 13), 0, ""},    // nothing to accept yet
-        {tecla(KEY_ESC, 27), 0, ""},      // no earlier name to go back to
-        {tecla(KEY_BACKSPACE, 8), 0, ""}, // nothing to remove
+        {ENTER, 0, ""},   // nothing to accept yet
+        {ESC, 0, ""},     // no earlier name to go back to
+        {BORRA, 0, ""},   // nothing to remove
+        {ESPACIO, 0, ""}, // a name never starts with a space
         {letra('a'), 0, "a"},
-        {tecla(KEY_SPACE, ' '), 0, "a "},
-        {tecla(KEY_1, '~'), 0, "a ~"},
-        {tecla(KEY_A, 1), 0, "a ~"},     // control character
-        {tecla(KEY_DEL, 127), 0, "a ~"}, // DEL is not printable
-        {tecla(0, 0xE9), 0, "a ~"},      // beyond ASCII
-        {tecla(KEY_ENTER_PAD, 13), 0, "a ~"},
-        {tecla(KEY_BACKSPACE, 8), 0, "a "},
-        {letra('z'), 0, "a z"},
-        {tecla(KEY_ESC, 27), 0, "a z"},
-        {tecla(KEY_ENTER, 13), 1, "a z"},
+        {ESPACIO, 0, "a "},
+        {{'~', KEY_TILDE}, 0, "a ~"},
+        {{1, KEY_A}, 0, "a ~"},        // control character
+        {{127, KEY_DEL}, 0, "a ~"},    // DEL is not printable
+        {{0x80, 0}, 0, "a ~"},         // C1 control
+        {{0xA0, 0}, 0, "a ~"},         // no-break space
+        {letra(0xE9), 0, "a ~\xC3\xA9"}, // é, two bytes in UTF-8
+        {letra(0x100), 0, "a ~\xC3\xA9"},  // beyond Latin-1
+        {letra(0x20AC), 0, "a ~\xC3\xA9"}, // €
+        {{13, KEY_ENTER_PAD}, 0, "a ~\xC3\xA9"},
+        {BORRA, 0, "a ~"}, // the whole é
+        {letra(0xF1), 0, "a ~\xC3\xB1"},
+        {ESC, 0, "a ~\xC3\xB1"},
+        {ESPACIO, 0, "a ~\xC3\xB1 "},
+        {ESPACIO, 0, "a ~\xC3\xB1  "},
+        {ENTER, 1, "a ~\xC3\xB1"}, // accepted as the box shows it, without its trailing spaces
     };
     for (const paso &p : pasos) {
-        SCOPED_TRACE(p.tecla);
-        ASSERT_EQ(procesa_tecla_nombre(p.tecla, 2), p.fin);
+        SCOPED_TRACE(p.nombre);
+        ASSERT_EQ(pulsa(p.t, 2), p.fin);
         ASSERT_STREQ(nombre_nuevo, p.nombre);
     }
-    EXPECT_STREQ(records_nombres[2], "a z");
+    EXPECT_STREQ(records_nombres[2], "a ~\xC3\xB1");
+}
+
+// Every Latin-1 letter and sign from 0xA1 on is taken and drawn by the font.
+TEST_F(PantallaRecords, LetrasLatin1SeAceptanYSeDibujan)
+{
+    for (int c = 0xA1; c <= 0xFF; c++) {
+        SCOPED_TRACE(c);
+        nombre_nuevo[0] = '\0';
+        pulsa(letra(c), 0);
+        ASSERT_EQ(ustrlen(nombre_nuevo), 1);
+        EXPECT_EQ(ugetc(nombre_nuevo), c);
+        EXPECT_EQ(strlen(nombre_nuevo), 2u);
+        BITMAP *b = bitmap(8, 8);
+        clear_to_color(b, 0);
+        textout_ex(b, font, nombre_nuevo, 0, 0, 255, -1);
+        EXPECT_TRUE(hay_color(b, 0, 0, 8, 8, 255));
+    }
 }
 
 TEST_F(PantallaRecords, NombreDeVeinticuatroLetrasComoMucho)
 {
     for (int i = 0; i < LONG_NOMBRE + 3; i++)
-        procesa_tecla_nombre(letra('a' + i % 26), 0);
+        pulsa(letra('a' + i % 26), 0);
     EXPECT_STREQ(nombre_nuevo, "abcdefghijklmnopqrstuvwx");
-    EXPECT_EQ(procesa_tecla_nombre(tecla(KEY_ENTER, 13), 0), 1);
+    EXPECT_EQ(pulsa(ENTER, 0), 1);
     EXPECT_STREQ(records_nombres[0], "abcdefghijklmnopqrstuvwx");
+
+    // Characters, not bytes: 24 two-byte letters fill the name.
+    nombre_nuevo[0] = '\0';
+    std::string enies;
+    for (int i = 0; i < LONG_NOMBRE; i++)
+        enies += "\xC3\x91";
+    for (int i = 0; i < LONG_NOMBRE + 3; i++)
+        pulsa(letra(0xD1), 1);
+    EXPECT_EQ(std::string(nombre_nuevo), enies);
+    EXPECT_EQ(pulsa(ENTER, 1), 1);
+    EXPECT_EQ(std::string(records_nombres[1]), enies);
 }
 
 TEST_F(PantallaRecords, SegundoRecordOfreceElNombreAnteriorYEscLoConserva)
@@ -146,11 +190,11 @@ TEST_F(PantallaRecords, SegundoRecordOfreceElNombreAnteriorYEscLoConserva)
     strcpy(nombre_nuevo, "Ana");
     ASSERT_EQ(inserta_record(300), 3);
     EXPECT_STREQ(records_nombres[3], "Ana");
-    procesa_tecla_nombre(tecla(KEY_BACKSPACE, 8), 3);
-    procesa_tecla_nombre(letra('x'), 3);
+    pulsa(BORRA, 3);
+    pulsa(letra('x'), 3);
     ASSERT_STREQ(nombre_nuevo, "Anx");
     // ESC drops the edits, in the record and in the name offered next time.
-    EXPECT_EQ(procesa_tecla_nombre(tecla(KEY_ESC, 27), 3), 1);
+    EXPECT_EQ(pulsa(ESC, 3), 1);
     EXPECT_STREQ(records_nombres[3], "Ana");
     EXPECT_STREQ(nombre_nuevo, "Ana");
 }
@@ -197,6 +241,22 @@ TEST_F(PantallaRecords, TablaDeOchoBits)
     EXPECT_EQ(getpixel(tabla, caja_x, caja_y + 15), makecol(0, 32, 0));
     EXPECT_TRUE(hay_color(tabla, caja_x + 8, caja_y + 4, caja_x + 48, caja_y + 12, blanco));
     EXPECT_EQ(getpixel(tabla, caja_x + 207, caja_y + 16), fondo);
+
+    // The help line, centred between the last row and the lower title.
+    BITMAP *ayuda = bitmap(W, 8);
+    clear_to_color(ayuda, 0);
+    const char *texto = "Escribe tu nombre y pulsa ENTER";
+    textout_ex(ayuda, font, texto, 0, 0, blanco, -1);
+    int x0 = (W - text_length(font, texto)) / 2, y0 = 160;
+    int letra_pixeles = 0, distintos = 0;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < text_length(font, texto); x++)
+            if (getpixel(ayuda, x, y) == blanco) {
+                letra_pixeles++;
+                distintos += getpixel(tabla, x0 + x, y0 + y) != blanco;
+            }
+    EXPECT_GT(letra_pixeles, 100);
+    EXPECT_EQ(distintos, 0);
 }
 
 TEST_F(PantallaRecords, SinPuestoNoHayFilaRojaNiCaja)
@@ -207,6 +267,7 @@ TEST_F(PantallaRecords, SinPuestoNoHayFilaRojaNiCaja)
     dibuja_tabla_records(tabla, -1);
     EXPECT_FALSE(hay_color(tabla, 0, 0, W, H, makecol(255, 0, 0)));
     EXPECT_FALSE(hay_color(tabla, 0, 0, W, H, makecol(0, 96, 0)));
+    EXPECT_FALSE(hay_color(tabla, 0, 158, W, 171, makecol(255, 255, 255))); // no help line
 }
 
 TEST_F(PantallaRecords, FondoDegradadoEnColorVerdadero)

@@ -1,0 +1,160 @@
+// nombres.cpp -- name entry as a Spanish-speaking player meets it: the help line, accented
+// letters and spaces typed with real keys, the name in the records file and on the
+// screen of the next start.
+#include "e2e.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+constexpr int ANCHO = 640, ALTO = 480;
+
+// Full-width rows just above the serve: each serve bounces straight back down past a
+// paddle held aside, so the game ends in a few seconds; a brick far up keeps the level on.
+void prepara_nivel_rapido(const std::string &dir)
+{
+    fs::create_directories(dir + "/levels");
+    guarda_nivel(dir + "/levels/mapa00.pcx", {{1, 0, 49, 32}, {1, 0, 49, 30}, {1, 0, 49, 28},
+                                              {2, 25, 25, 0}});
+}
+
+class NombreEnVentana : public JuegoEnVentana {
+protected:
+    NombreEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+
+    imagen foto() { return captura(x.display, ventana); }
+    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
+    int fila(int slot) const { return ALTO / 2 + 16 * slot - 64; }
+    bool muestra_caja(const imagen &img, int slot) const
+    {
+        return img.pixel(ANCHO / 2 - 54, fila(slot) - 3) == color_en_pantalla(0, 96, 0);
+    }
+    bool nombre_en_fila(int slot, const std::string &nombre)
+    {
+        return espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), nombre); },
+                            5);
+    }
+
+    void arranca()
+    {
+        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
+        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ASSERT_FALSE(ventana.empty());
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 15)) << "no menu";
+    }
+
+    // Plays a game that is lost at once; the slot whose name box opened, -1 for none.
+    int pierde_partida()
+    {
+        pulsa("Return");
+        baja_tecla(x.display, ventana, "Left");
+        int slot = -1;
+        espera_hasta(
+            [&] {
+                imagen img = foto();
+                for (int i = 0; i < 8 && slot < 0 && p.muestra_records(img); i++)
+                    if (muestra_caja(img, i))
+                        slot = i;
+                return slot >= 0;
+            },
+            60);
+        suelta_tecla(x.display, ventana, "Left");
+        espera_ms(300); // keys typed before the entry starts are dropped
+        return slot;
+    }
+
+    int sal()
+    {
+        pulsa("Escape");
+        auto r = juego->espera(15);
+        EXPECT_TRUE(r.a_tiempo);
+        return r.estado;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && !ventana.empty())
+            foto().guarda_png(d.fichero("fallo.png"));
+    }
+};
+
+// Each name typed as a player would: xdotool types the accented letters by their keysyms
+// (ntilde, eacute…); an upper-case one comes with SHIFT held, as on a Spanish keyboard.
+TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
+{
+    prepara_nivel_rapido(d.ruta);
+    struct accion {
+        std::string texto; // typed as text
+        std::string tecla; // or one key
+    };
+    struct caso {
+        const char *nombre;
+        std::vector<accion> acciones;
+        std::string mostrado; // in the box before ENTER, from the name's first cell
+        std::string guardado;
+    } casos[] = {
+        {"acentos", {{"Begoña José", ""}}, "Begoña José", "Begoña José"},
+        {"mayusculas y borrado",
+         {{"", "shift+ntilde"}, {"andú", ""}, {"", "BackSpace"}, {"u", ""}},
+         "Ñandu", "Ñandu"},
+        // Leading spaces never enter; trailing ones are gone once ENTER takes the name.
+        {"espacios", {{"   Ana María  ", ""}}, "Ana María", "Ana María"},
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove(d.fichero("quimbelo.rec"));
+        // No negative score: the records view from the menu must not take a 0 in.
+        guarda_records(d.fichero("quimbelo.rec"), {500, 400, 300, 200, 100, 60, 40, 20});
+        arranca();
+        int slot = pierde_partida();
+        ASSERT_GE(slot, 0) << "no name entry after the game";
+        // The help line sits between the last row and the lower title.
+        const uint32_t blanco = color_en_pantalla(255, 255, 255);
+        EXPECT_TRUE(busca_texto(foto(), "Escribe tu nombre y pulsa ENTER", blanco, 0,
+                                fila(7) + 8, ANCHO, (55 * ALTO) / 64 - fila(7) - 8));
+        // Spaces alone are no name: ENTER leaves the entry open.
+        escribe_teclas(x.display, ventana, "  ");
+        pulsa("Return");
+        espera_ms(500);
+        ASSERT_TRUE(muestra_caja(foto(), slot)) << "ENTER took an empty name";
+        for (const accion &a : c.acciones) {
+            if (a.tecla.empty())
+                escribe_teclas(x.display, ventana, a.texto);
+            else
+                pulsa(a.tecla);
+        }
+        EXPECT_TRUE(nombre_en_fila(slot, c.mostrado));
+        // Name entry takes the key press; a held ENTER would start a game on the menu.
+        pulsa_tecla(x.display, ventana, "Return", 0);
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 10));
+        ASSERT_EQ(sal(), 0);
+        auto tabla = lee_records(d.fichero("quimbelo.rec"));
+        EXPECT_EQ(tabla[slot].second, c.guardado);
+        EXPECT_NE(lee_fichero(d.fichero("quimbelo.rec")).find("= " + c.guardado + "\n"),
+                  std::string::npos)
+            << "not stored as typed, in UTF-8";
+
+        // The next start shows the name exactly as it was shown while typed.
+        arranca();
+        pulsa("Down");
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 1; }, 5));
+        pulsa("Return");
+        ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 10));
+        EXPECT_TRUE(nombre_en_fila(slot, c.guardado));
+        // SPACE closes the table once it is fully uncovered and the ENTER let go.
+        bool cerrada = false;
+        for (int intento = 0; intento < 6 && !cerrada; intento++) {
+            pulsa("space");
+            cerrada = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
+        }
+        ASSERT_TRUE(cerrada);
+        ASSERT_EQ(sal(), 0);
+    }
+}
+
+} // namespace
