@@ -66,8 +66,9 @@ int inicializa_lista_borrado();
 void limpia_lista_borrado(lista_borrado *lista);
 // Adds the rectangle to the list, and to lista_volcado too unless it is that list.
 void marca_zona_borrado(lista_borrado *lista, int x, int y, int ancho, int alto);
-// Repaints every zone of lista_repintado cell by cell, passes the repainted
-// cells on to lista_volcado and empties lista_repintado.
+// Repaints the cells of the zones of lista_repintado from the brick map, each cell once
+// however many zones hold it, passes them on to lista_volcado as the rectangles they
+// make up (top to bottom) and empties lista_repintado.
 void repinta_zonas(datos_juego *datos);
 // Copies every zone of lista_volcado to destino at the layout's scale, the union of the
 // zones once whatever their number; empties it.

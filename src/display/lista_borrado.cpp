@@ -138,13 +138,12 @@ void cubre(cobertura &c, const rectangulo &r)
     const int y1 = r.y + r.alto < c.alto ? r.y + r.alto : c.alto;
     if (r.x >= x1 || r.y >= y1)
         return;
-    for (int y = r.y; y < y1; y++) {
-        uint64_t *fila = c.bits[y];
-        for (int p = r.x / 64; p * 64 < x1; p++) {
-            const int desde = p * 64 > r.x ? 0 : r.x - p * 64;
-            const int hasta = x1 - p * 64 > 64 ? 64 : x1 - p * 64;
-            fila[p] |= mascara(desde, hasta);
-        }
+    for (int p = r.x / 64; p * 64 < x1; p++) {
+        const int desde = p * 64 > r.x ? 0 : r.x - p * 64;
+        const int hasta = x1 - p * 64 > 64 ? 64 : x1 - p * 64;
+        const uint64_t m = mascara(desde, hasta);
+        for (int y = r.y; y < y1; y++)
+            c.bits[y][p] |= m;
     }
     if (r.y < c.fila0)
         c.fila0 = r.y;
