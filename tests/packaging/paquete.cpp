@@ -16,7 +16,12 @@ namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
 constexpr uid_t NOBODY = 65534;
-const char *const RUNUSER = "/usr/sbin/runuser";
+// setpriv, unlike runuser, runs the program in its own process: the test can end it.
+const char *const SETPRIV = "/usr/bin/setpriv";
+const char *const UNSHARE = "/usr/bin/unshare";
+// In a mount namespace of its own, the unpacked tree over the machine's /usr, read-only:
+// there the package's commands run by their installed paths, as after apt install.
+const char *const SUPERPONE = "mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr && exec \"$@\"";
 
 // The quimbelo_*.deb that the build made beside this test's build tree, "" when none.
 std::string paquete()
@@ -46,14 +51,15 @@ class PaqueteDebian : public ::testing::Test {
 protected:
     std::string deb = paquete();
     std::string raiz, casa;
+    bool superpuesto = false;
 
     void SetUp() override
     {
         if (deb.empty())
             GTEST_SKIP() << "no package in " << QUIMBELO_DIR_PAQUETE
                          << " (scripts/paquete.sh builds it when the Debian tools are installed)";
-        if (geteuid() != 0 || !fs::exists(RUNUSER))
-            GTEST_SKIP() << "needs root and runuser: the package is unpacked as root and "
+        if (geteuid() != 0 || !fs::exists(SETPRIV))
+            GTEST_SKIP() << "needs root and setpriv: the package is unpacked as root and "
                             "played as nobody";
         raiz = carpeta_temporal("quimbelo-raiz");
         casa = carpeta_temporal("quimbelo-casa");
@@ -65,6 +71,12 @@ protected:
         int estado = -1;
         salida_de("dpkg-deb -x '" + deb + "' '" + raiz + "' 2>&1", &estado);
         ASSERT_EQ(estado, 0) << "dpkg-deb -x " << deb;
+        salida_de(std::string(UNSHARE) + " -m /bin/sh -c '" + SUPERPONE + "' '" + raiz +
+                      "' /usr/bin/test -x /usr/games/quimbelo 2>/dev/null",
+                  &estado);
+        superpuesto = estado == 0;
+        if (!superpuesto)
+            printf("no overlay mount here: the programs run from %s\n", raiz.c_str());
     }
     void TearDown() override
     {
@@ -78,15 +90,23 @@ protected:
     }
 
     std::string juego() const { return raiz + "/usr/lib/games/quimbelo"; }
-    // The command line that runs an installed program as nobody, with only its HOME
-    // to tell its folders, and no xmessage to reach.
+    // The command line that runs an installed program (by its path in the package) as
+    // nobody, with only its HOME to tell its folders, and no xmessage to reach. Over the
+    // real /usr when the machine allows it, else from the unpacked tree.
     std::vector<std::string> como_jugador(const std::string &programa,
                                           const std::vector<std::string> &args = {}) const
     {
-        std::vector<std::string> orden{RUNUSER, "-u", "nobody", "--", "/usr/bin/env",
-                                       "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
-                                       "HOME=" + casa, "PATH=/nonexistent", programa};
-        orden.insert(orden.end(), args.begin(), args.end());
+        std::vector<std::string> orden;
+        if (superpuesto)
+            orden = {UNSHARE, "-m", "/bin/sh", "-c", SUPERPONE, raiz};
+        std::vector<std::string> jugador{SETPRIV, "--reuid=65534", "--regid=65534",
+                                         "--clear-groups", "/usr/bin/env", "-u",
+                                         "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
+                                         "HOME=" + casa, "PATH=/nonexistent",
+                                         superpuesto ? programa : raiz + programa};
+        orden.insert(orden.end(), jugador.begin(), jugador.end());
+        for (const std::string &a : args)
+            orden.push_back(superpuesto || a[0] != '/' ? a : raiz + a);
         return orden;
     }
 };
@@ -144,8 +164,8 @@ TEST_F(PaqueteDebian, ColocaCadaFicheroComoLosJuegosDeDebian)
 TEST_F(PaqueteDebian, DISABLED_LaHerramientaInstaladaCompruebaUnNivel)
 {
     servidor_x x;
-    auto r = ejecuta(como_jugador(raiz + "/usr/games/quimbelo-niveles",
-                                  {"comprueba", juego() + "/levels/mapa00.pcx"}),
+    auto r = ejecuta(como_jugador("/usr/games/quimbelo-niveles",
+                                  {"comprueba", "/usr/lib/games/quimbelo/levels/mapa00.pcx"}),
                      x.display, casa, 30);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
@@ -174,7 +194,9 @@ TEST_F(PaqueteDebian, DISABLED_UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     auto foto = [&] { return captura(x.display, ventana); };
     auto pulsa = [&](const std::string &tecla, int ms = 150) { pulsa_tecla(x.display, ventana, tecla, ms); };
     auto arranca = [&] {
-        juego_ = std::make_unique<proceso>(como_jugador(juego() + "/quimbelo"), x.display, casa);
+        juego_ = std::make_unique<proceso>(como_jugador(superpuesto ? "/usr/games/quimbelo"
+                                                                    : "/usr/lib/games/quimbelo/quimbelo"),
+                                           x.display, casa);
         ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
         return !ventana.empty();
     };
