@@ -21,7 +21,7 @@ const char *const SETPRIV = "/usr/bin/setpriv";
 const char *const UNSHARE = "/usr/bin/unshare";
 // In a mount namespace of its own, the unpacked tree over the machine's /usr, read-only:
 // there the package's commands run by their installed paths, as after apt install.
-const char *const SUPERPONE = "mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr && exec \"$@\"";
+const char *const SUPERPONE = "/bin/mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr && exec \"$@\"";
 
 // The quimbelo_*.deb that the build made beside this test's build tree, "" when none.
 std::string paquete()
