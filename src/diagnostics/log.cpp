@@ -34,7 +34,8 @@ const char *fecha_actual()
 FILE *abre_fichero_log(const char *ruta)
 {
     char nombre[TAM_RUTA];
-    return fopen(uconvert(ruta, U_CURRENT, nombre, U_ASCII, sizeof nombre), "at");
+    const char *nativa = ruta_para_sistema(ruta, nombre, sizeof nombre);
+    return nativa ? fopen(nativa, "at") : nullptr;
 }
 
 mensaje_log *crea_centinela()
@@ -197,14 +198,12 @@ int comprueba_validez_fichero_log(const char *nombre)
         return 2;
     }
     char ruta[sizeof nombre_fichero_log];
-    fix_filename_path(ruta, nombre, sizeof ruta);
-    // The library cuts a path that does not fit; a cut path would name another file.
-    bool cabe = ustrsizez(nombre) < static_cast<int>(sizeof ruta) &&
-                ustrsizez(ruta) < static_cast<int>(sizeof ruta);
-    FILE *prueba = cabe ? abre_fichero_log(ruta) : nullptr;
+    // A relative name whose current folder cannot be read or does not fit is refused.
+    const bool resuelta = ruta_absoluta(ruta, nombre, sizeof ruta);
+    FILE *prueba = resuelta ? abre_fichero_log(ruta) : nullptr;
     if (!prueba) {
         eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging.",
-                ruta);
+                resuelta ? ruta : nombre);
         return 3;
     }
     fclose(prueba);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // ---- Program flags word -----------------------------------------------------
@@ -48,20 +49,32 @@ void finaliza_programa();
 
 // ---- Command line and configuration -----------------------------------------------
 constexpr int TAM_RUTA = 1024;
-extern char ruta_programa[TAM_RUTA];       // absolute path of the executable
-extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separator
-extern char fichero_records[TAM_RUTA];     // the executable's path with extension "rec"
+constexpr const char *NOMBRE_JUEGO = "quimbelo"; // the folder of the player's own files
+extern char ruta_programa[TAM_RUTA];       // absolute path of the executable, links resolved
+extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separator: the levels
+// Beside the executable when the player can write its folder; otherwise in the
+// player's own folders ($XDG_CONFIG_HOME/quimbelo/, $XDG_DATA_HOME/quimbelo/).
+extern char fichero_configuracion[TAM_RUTA]; // quimbelo.cfg
+extern char fichero_records[TAM_RUTA];       // the executable's name with extension "rec"
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
 constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
 
-// Fixes the executable's paths and reads the options. Returns 0, 1 for a log
+// Fixes the paths of the game's files from the executable's absolute path (library
+// text): the levels beside it, the configuration and records beside it too when the
+// player can write its folder, else in the player's own folders, which are created
+// then. 0, or 4 (with its message queued) when a path does not fit TAM_RUTA or no
+// folder of the player's can be named; the paths are then empty.
+int fija_rutas_programa(const char *ejecutable);
+
+// Fixes the paths from the running executable (its real file, also when started
+// through a symbolic link) and reads the options. Returns 0, 1 for a log
 // option without a name, the non-zero code of comprueba_validez_fichero_log
 // (2 file already in use, 3 file cannot be opened; 3 also for a name over
 // TAM_RUTA), or 4 when the executable's paths do not fit TAM_RUTA.
 int decodifica_linea_de_comandos(int argc, char **argv);
 
-// Makes quimbelo.cfg beside the executable the current configuration for the rest
+// Makes fichero_configuracion the current configuration for the rest
 // of the run and takes the configured log file. Sets EST_CAMBIO_MODO when the
 // file does not exist.
 void lee_configuracion();
@@ -73,6 +86,38 @@ void lee_configuracion();
 // UTF-8 is moved aside to "<ruta>.danado" and the move is reported as `funcion`'s. 0 the file is absent or readable;
 // 1 it was damaged and moved aside; 2 it is damaged and could not be moved.
 int aparta_fichero_danado(const char *funcion, const char *ruta);
+
+// ---- File names -------------------------------------------------------------------------
+// The library hands its file names to the system byte for byte (its file-name
+// encoding is UTF-8, and its file search compares UTF-8 whatever that setting), in
+// every locale: a name means the same bytes inside the game and on disk. Names
+// cross between the two only through these functions.
+
+// Whether the n bytes are well-formed UTF-8.
+bool es_texto_utf8(const char *texto, size_t n);
+// A name from the system (argument, environment, kernel) as library text. False when
+// it is not text in the file-name encoding or does not fit tam bytes with its end.
+bool ruta_de_sistema(const char *nativa, char *ruta, int tam);
+// Library text as the name to give the C library and the system: `nativa` or `ruta`
+// itself; null when it does not fit tam bytes.
+const char *ruta_para_sistema(const char *ruta, char *nativa, int tam);
+// For messages only: a system name as readable library text, whatever its bytes
+// (read as Latin-1 when they are not UTF-8), cut to fit.
+void texto_de_sistema(const char *nativa, char *texto, int tam);
+// Whether the text and its end fit tam bytes. The library cuts what does not fit
+// and leaves the buffer full, so a full buffer may hold a cut path naming another file.
+bool cabe_en(const char *texto, int tam);
+// The absolute, tidied form of a name: relative to the current folder, or to the
+// player's home after a leading "~/". False when that folder cannot be read or the
+// result does not fit tam: the name is then refused, never taken from "/".
+bool ruta_absoluta(char *destino, const char *nombre, int tam);
+// Whether the player may create files in the folder.
+bool carpeta_escribible(const char *carpeta);
+// The game's folder under the player's base folder: $variable when it is absolute,
+// otherwise the home (or the password database's) joined with por_defecto.
+bool carpeta_del_jugador(const char *variable, const char *por_defecto, char *carpeta, int tam);
+// Creates the missing folders on the way to a file (new ones 0700); 0 or -1.
+int crea_carpeta_para(const char *fichero);
 
 // ---- Help and version report -----------------------------------------------------------
 // A non-zero low byte sends the report through lprintf, zero through allegro_message.

@@ -7,72 +7,128 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 char ruta_programa[TAM_RUTA];
 char directorio_programa[TAM_RUTA];
+char fichero_configuracion[TAM_RUTA];
 char fichero_records[TAM_RUTA];
 
 namespace {
 
 constexpr const char *FICHERO_CONFIG = "quimbelo.cfg";
 
-// Exit code when the executable's own path does not fit its buffers.
-constexpr int RUTA_DEMASIADO_LARGA = 4;
+// Exit code when the game's own paths cannot be fixed.
+constexpr int RUTA_RECHAZADA = 4;
 constexpr int LOG_SIN_NOMBRE = 1;
 constexpr int LOG_RECHAZADO = 3;
 
-// The library cuts what does not fit and leaves the buffer full: a full buffer
-// may hold a cut path, which would name another file.
-bool llena(const char *texto, int tam)
-{
-    return ustrsizez(texto) >= tam;
-}
-
-// An 8-bit argument in the library's encoding; false when it had to be cut.
+// An 8-bit argument in the library's encoding, for comparing with the options;
+// false when it had to be cut.
 bool convierte_argumento(const char *argumento, char *destino, int tam)
 {
     const char *convertido = uconvert(argumento, U_ASCII, destino, U_CURRENT, tam);
     // Plain ASCII needs no conversion and comes back untouched.
     if (convertido != destino)
         ustrzcpy(destino, tam, convertido);
-    return ustrlen(destino) == static_cast<int>(strlen(argumento)) && !llena(destino, tam);
+    return ustrlen(destino) == static_cast<int>(strlen(argumento)) && cabe_en(destino, tam);
 }
 
-// Started through PATH the first argument is a bare name (or missing), and the
-// files would be looked for in the current directory: the library knows better.
-bool lee_ruta_ejecutable(const char *argumento, char *ruta, int tam)
+// The kernel's name of the running file: absolute, the real bytes, every symbolic
+// link resolved, so that a link on PATH leads to the game's real folder. Without
+// /proc, the first argument resolved the same way. Empty when neither works.
+std::string lee_ejecutable(const char *argumento)
 {
-    if (argumento && convierte_argumento(argumento, ruta, tam) && get_filename(ruta) != ruta)
-        return true;
-    if (argumento && llena(ruta, tam))
-        return false;
-    get_executable_name(ruta, tam);
-    return !llena(ruta, tam);
-}
-
-int fija_rutas_programa(const char *argumento)
-{
-    char ruta[TAM_RUTA];
-    char configuracion[TAM_RUTA];
-    bool caben = lee_ruta_ejecutable(argumento, ruta, sizeof ruta);
-    if (caben) {
-        fix_filename_path(ruta_programa, ruta, TAM_RUTA);
-        replace_filename(directorio_programa, ruta_programa, "", TAM_RUTA);
-        replace_extension(fichero_records, ruta_programa, "rec", TAM_RUTA);
-        append_filename(configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
-        caben = !llena(ruta_programa, TAM_RUTA) && !llena(fichero_records, TAM_RUTA) &&
-                !llena(configuracion, TAM_RUTA);
+    char enlace[4 * TAM_RUTA];
+    ssize_t n = readlink("/proc/self/exe", enlace, sizeof enlace);
+    if (n > 0 && n < static_cast<ssize_t>(sizeof enlace))
+        return std::string(enlace, static_cast<size_t>(n));
+    std::string ruta;
+    if (argumento && strchr(argumento, '/')) {
+        char *real = realpath(argumento, nullptr);
+        if (real)
+            ruta = real;
+        free(real);
     }
-    if (!caben) {
-        eprintf("decodifica_linea_de_comandos: la ruta del programa no cabe en %d bytes: %s",
-                TAM_RUTA, ruta);
-        ruta_programa[0] = directorio_programa[0] = fichero_records[0] = '\0';
-        return RUTA_DEMASIADO_LARGA;
+    return ruta;
+}
+
+int rechaza_ruta(const char *motivo, const char *ruta)
+{
+    eprintf("decodifica_linea_de_comandos: %s: %s", motivo, ruta);
+    ruta_programa[0] = directorio_programa[0] = '\0';
+    fichero_configuracion[0] = fichero_records[0] = '\0';
+    return RUTA_RECHAZADA;
+}
+
+int fija_ruta_ejecutable(const char *argumento)
+{
+    const std::string nativa = lee_ejecutable(argumento);
+    char ruta[TAM_RUTA];
+    if (nativa.empty())
+        return rechaza_ruta("no se pudo averiguar la ruta del programa",
+                            argumento ? argumento : "");
+    if (ruta_de_sistema(nativa.c_str(), ruta, sizeof ruta))
+        return fija_rutas_programa(ruta);
+    texto_de_sistema(nativa.c_str(), ruta, sizeof ruta);
+    if (nativa.size() >= TAM_RUTA)
+        return rechaza_ruta("la ruta del programa no cabe en 1024 bytes", ruta);
+    return rechaza_ruta("la ruta del programa no es texto UTF-8", ruta);
+}
+
+// The player's own files: the configuration and data folders of the desktop's
+// base-directory convention.
+bool fija_ficheros_del_jugador(const char *nombre_records)
+{
+    char configuracion[TAM_RUTA], datos[TAM_RUTA];
+    if (!carpeta_del_jugador("XDG_CONFIG_HOME", ".config", configuracion, sizeof configuracion) ||
+        !carpeta_del_jugador("XDG_DATA_HOME", ".local/share", datos, sizeof datos))
+        return false;
+    append_filename(fichero_configuracion, configuracion, FICHERO_CONFIG, TAM_RUTA);
+    append_filename(fichero_records, datos, nombre_records, TAM_RUTA);
+    if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
+        return false;
+    // The library writes both files itself, and cannot create their folders.
+    crea_carpeta_para(fichero_configuracion);
+    crea_carpeta_para(fichero_records);
+    return true;
+}
+
+} // namespace
+
+int fija_rutas_programa(const char *ejecutable)
+{
+    if (!ejecutable) {
+        eprintf("fija_rutas_programa: puntero nulo");
+        return RUTA_RECHAZADA;
+    }
+    constexpr const char *NO_CABE = "la ruta del programa no cabe en 1024 bytes";
+    if (!ruta_absoluta(ruta_programa, ejecutable, TAM_RUTA))
+        return rechaza_ruta(NO_CABE, ejecutable);
+    replace_filename(directorio_programa, ruta_programa, "", TAM_RUTA);
+    char records[TAM_RUTA];
+    replace_extension(records, get_filename(ruta_programa), "rec", sizeof records);
+    if (!cabe_en(directorio_programa, TAM_RUTA) || !cabe_en(records, TAM_RUTA))
+        return rechaza_ruta(NO_CABE, ejecutable);
+    if (carpeta_escribible(directorio_programa)) {
+        append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
+        append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
+        if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
+            return rechaza_ruta(NO_CABE, ejecutable);
+    } else if (!fija_ficheros_del_jugador(records)) {
+        return rechaza_ruta("la carpeta del programa no se puede escribir y no hay carpeta del "
+                            "jugador para sus ficheros que quepa en 1024 bytes",
+                            directorio_programa);
     }
     return 0;
 }
+
+namespace {
 
 bool es_opcion(const char *argumento, const char *corta, const char *larga)
 {
@@ -82,13 +138,18 @@ bool es_opcion(const char *argumento, const char *corta, const char *larga)
 int elige_fichero_log(const char *argumento)
 {
     char nombre[TAM_RUTA];
-    if (!convierte_argumento(argumento, nombre, sizeof nombre)) {
+    if (ruta_de_sistema(argumento, nombre, sizeof nombre))
+        return comprueba_validez_fichero_log(nombre);
+    texto_de_sistema(argumento, nombre, sizeof nombre);
+    if (strlen(argumento) >= TAM_RUTA)
         eprintf("decodifica_linea_de_comandos: el nombre del fichero de logging no cabe en %d "
                 "bytes: %s",
                 TAM_RUTA, nombre);
-        return LOG_RECHAZADO;
-    }
-    return comprueba_validez_fichero_log(nombre);
+    else
+        eprintf("decodifica_linea_de_comandos: el nombre del fichero de logging no es texto "
+                "UTF-8: %s",
+                nombre);
+    return LOG_RECHAZADO;
 }
 
 // Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
@@ -120,14 +181,22 @@ bool es_utf8(const char *nativa)
     FILE *f = fopen(nativa, "rb");
     if (!f)
         return true;
-    std::vector<unsigned char> texto;
-    unsigned char bloque[4096];
+    std::vector<char> texto;
+    char bloque[4096];
     size_t n;
     while ((n = fread(bloque, 1, sizeof bloque, f)) > 0)
         texto.insert(texto.end(), bloque, bloque + n);
     fclose(f);
-    for (size_t i = 0; i < texto.size();) {
-        size_t l = secuencia_utf8(&texto[i], texto.size() - i);
+    return es_texto_utf8(texto.data(), texto.size());
+}
+
+} // namespace
+
+bool es_texto_utf8(const char *texto, size_t n)
+{
+    const auto *t = reinterpret_cast<const unsigned char *>(texto);
+    for (size_t i = 0; i < n;) {
+        size_t l = secuencia_utf8(t + i, n - i);
         if (l == 0)
             return false;
         i += l;
@@ -135,11 +204,9 @@ bool es_utf8(const char *nativa)
     return true;
 }
 
-} // namespace
-
 int decodifica_linea_de_comandos(int argc, char **argv)
 {
-    int resultado = fija_rutas_programa(argc > 0 ? argv[0] : nullptr);
+    int resultado = fija_ruta_ejecutable(argc > 0 ? argv[0] : nullptr);
     if (resultado != 0)
         return resultado;
     for (int i = 1; i < argc; i++) {
@@ -167,13 +234,12 @@ int decodifica_linea_de_comandos(int argc, char **argv)
 int aparta_fichero_danado(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];
-    // uconvert hands back the text itself when no conversion is needed.
-    const char *nativa = uconvert(ruta, U_CURRENT, conversion, U_UTF8, sizeof conversion);
-    if (es_utf8(nativa))
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa || es_utf8(nativa))
         return 0;
     char destino[TAM_RUTA + 8];
     snprintf(destino, sizeof destino, "%s.danado", nativa);
-    if (llena(destino, TAM_RUTA) || rename(nativa, destino) != 0) {
+    if (!cabe_en(destino, TAM_RUTA) || rename(nativa, destino) != 0) {
         eprintf("%s: el fichero %s esta danado y no se pudo apartar", funcion, ruta);
         return 2;
     }
@@ -183,8 +249,7 @@ int aparta_fichero_danado(const char *funcion, const char *ruta)
 
 void lee_configuracion()
 {
-    char fichero[TAM_RUTA];
-    append_filename(fichero, directorio_programa, FICHERO_CONFIG, sizeof fichero);
+    const char *fichero = fichero_configuracion;
     if (aparta_fichero_danado("lee_configuracion", fichero) == 2) {
         // Unreadable and stuck in place: run on an empty configuration kept in memory.
         set_config_data("", 0);

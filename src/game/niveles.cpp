@@ -102,12 +102,11 @@ int comprueba_fichero_pcx(const char *ruta, const char **motivo)
     }
     // A cut name would check some other file than the one the loader opens.
     char buf[TAM_RUTA];
-    if (uconvert_size(ruta, U_CURRENT, U_UTF8) > static_cast<int>(sizeof buf)) {
+    const char *nativa = ruta_para_sistema(ruta, buf, sizeof buf);
+    if (!nativa) {
         *motivo = "tiene un nombre demasiado largo";
         return 2;
     }
-    // uconvert hands back the text itself when no conversion is needed.
-    const char *nativa = uconvert(ruta, U_CURRENT, buf, U_UTF8, sizeof buf);
     // Non-blocking, so that a FIFO named like a level cannot hang the game here.
     int fd = open(nativa, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -126,7 +125,9 @@ BITMAP *carga_mapa_ladrillos(const char *ruta)
         return nullptr;
     }
     lprintf("carga_mapa_ladrillos: cargando '%s'", ruta);
-    if (!file_exists(ruta, 0, nullptr)) {
+    // Level files of an installed game are read-only for the player: a mask of 0
+    // would turn them away. Folders stay out.
+    if (!file_exists(ruta, FA_RDONLY | FA_ARCH, nullptr)) {
         lprintf("carga_mapa_ladrillos: el fichero '%s' no existe", ruta);
         return nullptr;
     }

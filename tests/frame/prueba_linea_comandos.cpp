@@ -7,7 +7,10 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -30,7 +33,7 @@ protected:
         fs::current_path(anterior_);
         PruebaQuimbelo::TearDown();
     }
-    int decodifica(std::vector<std::string> args)
+    int decodifica_tal_cual(std::vector<std::string> args)
     {
         args.insert(args.begin(), exe_);
         std::vector<char *> argv;
@@ -38,6 +41,14 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         return decodifica_linea_de_comandos(int(args.size()), argv.data());
+    }
+    // The running executable is this test program: its files then move to the test's
+    // folder, as if the game lived there.
+    int decodifica(std::vector<std::string> args)
+    {
+        int r = decodifica_tal_cual(std::move(args));
+        EXPECT_EQ(fija_rutas_programa(exe_.c_str()), 0);
+        return r;
     }
     std::string exe_;
 
@@ -113,37 +124,90 @@ TEST_F(LineaComandos, NombreDeLogDemasiadoLargoSeRechaza)
         << v[0];
 }
 
+// The running file decides, whatever the first argument says: the game's folder is the
+// real executable's, also when it was started through a link or a bare name.
+TEST_F(LineaComandos, RutaDelProgramaEsLaDelEjecutableReal)
+{
+    const std::string real = fs::canonical("/proc/self/exe").string();
+    for (const std::string &argumento : {std::string("/usr/games/quimbelo"), std::string("quimbelo")}) {
+        exe_ = argumento;
+        ASSERT_EQ(decodifica_tal_cual({}), 0) << argumento;
+        EXPECT_EQ(ruta_programa, real);
+        EXPECT_EQ(directorio_programa, fs::path(real).parent_path().string() + "/");
+    }
+}
+
+// Beside the executable when the player can write its folder, otherwise in the player's
+// own folders, which exist afterwards.
 TEST_F(LineaComandos, RutasDelPrograma)
 {
     struct caso {
-        std::string argumento;
-        std::string ruta, directorio, records;
+        const char *nombre;
+        std::string ejecutable;
+        std::vector<std::pair<const char *, std::string>> entorno; // "" unsets
+        std::string directorio, configuracion, records;
     };
+    const std::string ajena = "/quimbelo-no-existe/juegos/";
+    const std::string casa = dir + "/casa jos\xC3\xA9";
     const std::vector<caso> casos = {
-        {"/juegos/bola.exe", "/juegos/bola.exe", "/juegos/", "/juegos/bola.rec"},
-        {"/juegos/quimbelo", "/juegos/quimbelo", "/juegos/", "/juegos/quimbelo.rec"},
-        {"sub/../bin/quimbelo", dir + "/bin/quimbelo", dir + "/bin/", dir + "/bin/quimbelo.rec"},
+        {"writable folder", dir + "/bola.exe", {}, dir + "/", dir + "/quimbelo.cfg",
+         dir + "/bola.rec"},
+        {"tidied", dir + "/sub/../bin/quimbelo", {}, dir + "/bin/", "", ""},
+        {"XDG folders", ajena + "quimbelo",
+         {{"XDG_CONFIG_HOME", dir + "/cfg"}, {"XDG_DATA_HOME", dir + "/datos"}}, ajena,
+         dir + "/cfg/quimbelo/quimbelo.cfg", dir + "/datos/quimbelo/quimbelo.rec"},
+        {"home defaults", ajena + "quimbelo",
+         {{"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}, {"HOME", casa}}, ajena,
+         casa + "/.config/quimbelo/quimbelo.cfg", casa + "/.local/share/quimbelo/quimbelo.rec"},
+        {"relative or non-UTF-8 values are no folders", ajena + "bola",
+         {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", dir + "/\xE9"}, {"HOME", casa}}, ajena,
+         casa + "/.config/quimbelo/quimbelo.cfg", casa + "/.local/share/quimbelo/bola.rec"},
     };
     for (const auto &c : casos) {
-        exe_ = c.argumento;
-        ASSERT_EQ(decodifica({}), 0) << c.argumento;
-        EXPECT_STREQ(ruta_programa, c.ruta.c_str());
-        EXPECT_STREQ(directorio_programa, c.directorio.c_str());
-        EXPECT_STREQ(fichero_records, c.records.c_str());
+        SCOPED_TRACE(c.nombre);
+        std::vector<std::pair<std::string, std::optional<std::string>>> antes;
+        for (const auto &[variable, valor] : c.entorno) {
+            const char *v = getenv(variable);
+            antes.emplace_back(variable, v ? std::optional<std::string>(v) : std::nullopt);
+            if (valor.empty())
+                unsetenv(variable);
+            else
+                setenv(variable, valor.c_str(), 1);
+        }
+        fs::create_directories(dir + "/bin");
+        inicializa_cola_errores();
+        EXPECT_EQ(fija_rutas_programa(c.ejecutable.c_str()), 0);
+        EXPECT_EQ(mensajes_cola(), std::vector<std::string>{});
+        EXPECT_EQ(directorio_programa, c.directorio);
+        if (!c.configuracion.empty()) {
+            EXPECT_EQ(fichero_configuracion, c.configuracion);
+            EXPECT_EQ(fichero_records, c.records);
+            EXPECT_TRUE(fs::is_directory(fs::path(c.configuracion).parent_path()));
+            EXPECT_TRUE(fs::is_directory(fs::path(c.records).parent_path()));
+        }
+        for (const auto &[variable, valor] : antes)
+            if (valor)
+                setenv(variable.c_str(), valor->c_str(), 1);
+            else
+                unsetenv(variable.c_str());
     }
 }
 
 TEST_F(LineaComandos, RutaDelProgramaQueNoCabeSeRechaza)
 {
     // The executable fits, but its records or configuration path would not.
-    std::string carpeta = "/" + std::string(1012, 'c') + "/";
+    std::string carpeta = dir;
+    while (carpeta.size() < 1011)
+        carpeta += "/" + std::string(std::min<size_t>(200, 1010 - carpeta.size()), 'c');
+    fs::create_directories(carpeta);
+    carpeta += "/";
+    ASSERT_EQ(carpeta.size(), 1012u);
     for (const std::string &exe :
          {"/" + std::string(1500, 'p') + "/quimbelo", carpeta + "quimbelo", carpeta + "bola"}) {
         inicializa_cola_errores();
-        exe_ = exe;
-        EXPECT_EQ(decodifica({"-h"}), 4) << exe.size();
-        EXPECT_FALSE(bit_programa(EST_AYUDA));
+        EXPECT_EQ(fija_rutas_programa(exe.c_str()), 4) << exe.size();
         EXPECT_STREQ(fichero_records, "");
+        EXPECT_STREQ(fichero_configuracion, "");
         auto v = mensajes_cola();
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0].rfind("\ndecodifica_linea_de_comandos: la ruta del programa no cabe en "
@@ -151,6 +215,51 @@ TEST_F(LineaComandos, RutaDelProgramaQueNoCabeSeRechaza)
                              0),
                   0u);
     }
+}
+
+// A relative name is resolved against the current folder only when that can be read
+// whole; never from "/" instead.
+TEST_F(LineaComandos, NombresRelativosConCarpetaActualLarga)
+{
+    std::string larga = dir;
+    while (larga.size() < 1100)
+        larga += "/" + std::string(100, 'l');
+    fs::create_directories(larga);
+    fs::current_path(larga);
+    char ruta[TAM_RUTA];
+    EXPECT_FALSE(ruta_absoluta(ruta, "a.log", sizeof ruta));
+    EXPECT_TRUE(ruta_absoluta(ruta, "/tmp/./x/../a.log", sizeof ruta));
+    EXPECT_STREQ(ruta, "/tmp/a.log");
+    EXPECT_EQ(decodifica({"-l", "a.log"}), 3);
+    EXPECT_FALSE(bit_programa(EST_FICHERO_LOG));
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncomprueba_validez_fichero_log: No se "
+                                                        "puede usar a.log como fichero de "
+                                                        "logging."});
+    EXPECT_FALSE(fs::exists("/a.log"));
+}
+
+// Names cross to the system byte for byte; bytes that are not UTF-8 are refused, not
+// read as some other name.
+TEST_F(LineaComandos, NombresDelSistemaEnUtf8)
+{
+    char ruta[TAM_RUTA], nativa[TAM_RUTA];
+    const char *nombre = "/tmp/jos\xC3\xA9 \xC3\xB1" "and\xC3\xBA/\xE2\x82\xAC.log";
+    ASSERT_TRUE(ruta_de_sistema(nombre, ruta, sizeof ruta));
+    EXPECT_STREQ(ruta, nombre);
+    EXPECT_STREQ(ruta_para_sistema(ruta, nativa, sizeof nativa), nombre);
+    EXPECT_FALSE(ruta_de_sistema("/tmp/jos\xE9", ruta, sizeof ruta));
+    EXPECT_FALSE(ruta_de_sistema(std::string(TAM_RUTA, 'x').c_str(), ruta, sizeof ruta));
+    texto_de_sistema("/tmp/jos\xE9", ruta, sizeof ruta);
+    EXPECT_STREQ(ruta, "/tmp/jos\xC3\xA9");
+
+    EXPECT_EQ(decodifica({"-l", "jos\xE9.log"}), 3);
+    EXPECT_EQ(mensajes_cola(),
+              std::vector<std::string>{"\ndecodifica_linea_de_comandos: el nombre del fichero de "
+                                       "logging no es texto UTF-8: jos\xC3\xA9.log"});
+    inicializa_cola_errores();
+    EXPECT_EQ(decodifica({"-l", "jos\xC3\xA9.log"}), 0);
+    EXPECT_EQ(nombre_fichero_log, dir + "/jos\xC3\xA9.log");
+    EXPECT_TRUE(fs::exists(dir + "/jos\xC3\xA9.log"));
 }
 
 TEST_F(LineaComandos, SinArgumentosNoFalla)

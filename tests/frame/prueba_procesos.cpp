@@ -79,9 +79,10 @@ TEST(Procesos, OpcionesFallidasTerminanConSuCodigoYSusMensajes)
     servidor_x x;
     directorio_juego d;
     fs::create_directory(d.fichero("carpeta.log"));
-    // A name from outside is shown as it is: never read as a format, and its
-    // 8-bit bytes come back unchanged.
+    // A name from outside is shown as it is, never read as a format. The library
+    // prints its messages as 8-bit text: the name's UTF-8 letter arrives in Latin-1.
     const std::string raro = "/proc/%s%n%d-registr\xC3\xB3.log";
+    const std::string raro_mostrado = "/proc/%s%n%d-registr\xF3.log";
     const std::string en_uso = d.fichero("uno.log");
     const std::vector<caso_estado> casos = {
         {{"-l"},
@@ -102,7 +103,7 @@ TEST(Procesos, OpcionesFallidasTerminanConSuCodigoYSusMensajes)
          false},
         {{"--log", raro, "-h"},
          3,
-         mostrado("comprueba_validez_fichero_log: No se puede usar " + raro +
+         mostrado("comprueba_validez_fichero_log: No se puede usar " + raro_mostrado +
                   " como fichero de logging.") +
              SIN_LOG + " \n",
          false},

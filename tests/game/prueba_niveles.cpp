@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +134,33 @@ TEST_F(PruebaNiveles, FicheroInexistenteYRutaNula)
 
     EXPECT_EQ(carga_mapa_ladrillos(nullptr), nullptr);
     EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_mapa_ladrillos: Puntero nulo"});
+}
+
+// An installed game's levels, as its player sees them: files of another user that only
+// read them, in a folder named with accents. A folder named like a level is no level.
+TEST_F(PruebaNiveles, NivelDeSoloLecturaSeCargaYUnaCarpetaNo)
+{
+    const std::string carpeta = dir + "/jos\xC3\xA9 \xC3\xB1" "and\xC3\xBA";
+    std::filesystem::create_directory(carpeta);
+    const std::string nivel = carpeta + "/mapa00.pcx", hueco = carpeta + "/mapa01.pcx";
+    guarda_pcx(nivel, 50, 40);
+    std::filesystem::create_directory(hueco);
+    ASSERT_EQ(chmod(nivel.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    // Root may write any file: seen as another user, the level is read-only.
+    const bool como_otro = geteuid() == 0;
+    if (como_otro)
+        ASSERT_EQ(seteuid(65534), 0);
+    BITMAP *mapa = carga_mapa_ladrillos(nivel.c_str());
+    BITMAP *nada = carga_mapa_ladrillos(hueco.c_str());
+    if (como_otro)
+        ASSERT_EQ(seteuid(0), 0);
+    ASSERT_NE(mapa, nullptr);
+    EXPECT_EQ(getpixel(mapa, 10, 2), valor_esperado(10, 2));
+    destroy_bitmap(mapa);
+    EXPECT_EQ(nada, nullptr);
+    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + hueco + "' no existe"));
+    EXPECT_TRUE(mensajes_cola().empty());
 }
 
 // A sound PCX under a name the library has no loader for: load_bitmap itself fails,
