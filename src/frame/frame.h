@@ -88,10 +88,10 @@ void lee_configuracion();
 int aparta_fichero_danado(const char *funcion, const char *ruta);
 
 // ---- File names -------------------------------------------------------------------------
-// The library hands its file names to the system byte for byte (its file-name
-// encoding is UTF-8, and its file search compares UTF-8 whatever that setting), in
-// every locale: a name means the same bytes inside the game and on disk. Names
-// cross between the two only through these functions.
+// From decodifica_linea_de_comandos on, the library hands its file names to the
+// system byte for byte (file-name encoding UTF-8, whatever the locale; its file
+// search compares UTF-8 bytes in any case): a name means the same bytes inside the
+// game and on disk. Names cross between the two only through these functions.
 
 // Whether the n bytes are well-formed UTF-8.
 bool es_texto_utf8(const char *texto, size_t n);

@@ -206,6 +206,10 @@ bool es_texto_utf8(const char *texto, size_t n)
 
 int decodifica_linea_de_comandos(int argc, char **argv)
 {
+    // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
+    // names UTF-8, yet its file search always compares UTF-8: in any other locale it
+    // would open one name and look for another. UTF-8 throughout, byte for byte.
+    set_filename_encoding(U_UTF8);
     int resultado = fija_ruta_ejecutable(argc > 0 ? argv[0] : nullptr);
     if (resultado != 0)
         return resultado;

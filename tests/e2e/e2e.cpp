@@ -163,4 +163,40 @@ bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
     return true;
 }
 
+bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
+                           const std::string &fichero_log)
+{
+    const std::string ventana = ventana_de_tamano(display, ancho, alto);
+    EXPECT_FALSE(ventana.empty()) << "no " << ancho << "x" << alto << " window";
+    if (ventana.empty())
+        return false;
+    const pantalla p = pantalla::de_tamano(ancho, alto);
+    auto foto = [&] { return captura(display, ventana); };
+    bool menu = espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 15);
+    EXPECT_TRUE(menu) << "no menu with JUGAR selected";
+    if (!menu)
+        return false;
+    pulsa_tecla(display, ventana, "Return");
+    bool nivel = espera_hasta(
+        [&] {
+            return lee_fichero(fichero_log).find("carga_mapa_ladrillos: mapa obtenido correctamente.") !=
+                   std::string::npos;
+        },
+        15);
+    EXPECT_TRUE(nivel) << "no level loaded:\n" << lee_fichero(fichero_log);
+    pulsa_tecla(display, ventana, "Escape");
+    bool records = espera_hasta([&] { return p.muestra_records(foto()); }, 15);
+    EXPECT_TRUE(records) << "no records table after the game";
+    // SPACE closes the table once it is fully uncovered; the menu ignores it.
+    bool vuelta = false;
+    for (int intento = 0; records && !vuelta && intento < 6; intento++) {
+        pulsa_tecla(display, ventana, "space");
+        vuelta = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
+    }
+    EXPECT_TRUE(vuelta) << "no menu after the records table";
+    if (vuelta)
+        pulsa_tecla(display, ventana, "Escape");
+    return nivel && vuelta;
+}
+
 } // namespace e2e

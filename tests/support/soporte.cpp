@@ -42,6 +42,8 @@ void asegura_allegro()
         abort();
     }
     set_color_depth(8);
+    // As the game sets it: file names are UTF-8 bytes in every locale.
+    set_filename_encoding(U_UTF8);
     generate_332_palette(paleta_prueba);
     paleta_prueba[0].r = paleta_prueba[0].g = paleta_prueba[0].b = 0;
     set_palette(paleta_prueba);
