@@ -1,10 +1,13 @@
 // instalacion.cpp -- the installed game: cmake --install lays out the executable with
-// levels/ beside it, the launcher on PATH starts it, and it keeps its files in its folder.
-#include "soporte.h"
+// levels/ beside it, the launcher on PATH starts it, and it keeps its files in its
+// folder, or in the player's own folders when the player cannot write that one.
+#include "e2e.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -84,25 +87,74 @@ TEST(Instalacion, LanzadorEnPathArrancaElJuegoDesdeSuCarpeta)
     EXPECT_FALSE(fs::exists(actual.ruta + "/quimbelo.cfg"));
 }
 
-// A system-wide install that the player cannot write: the game still runs and ends
-// normally, but keeps nothing (no quimbelo.cfg, no quimbelo.rec) and says nothing.
-TEST(Instalacion, CarpetaSinPermisoDeEscrituraParaElJugador)
+// A system-wide install, root's files, played by an ordinary user with a home of
+// their own: the read-only levels load, and the settings and records go to the
+// player's own folders (created then, private), where the next start finds them.
+TEST(Instalacion, JugadorSinPermisoEnLaCarpetaUsaSusCarpetasXdg)
 {
-    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
-        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    if (geteuid() != 0 || !fs::exists("/usr/sbin/runuser"))
+        GTEST_SKIP() << "needs root and runuser to play as another user";
     prefijo_temporal p;
     ASSERT_EQ(instala(p.ruta), 0);
-    fs::permissions(p.ruta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    prefijo_temporal actual;
+    const auto abierta = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+    prefijo_temporal actual, casa;
+    for (const std::string &carpeta : {p.ruta, actual.ruta})
+        fs::permissions(carpeta, abierta);
+    ASSERT_EQ(chown(casa.ruta.c_str(), 65534, 65534), 0);
+    const std::string juego = p.ruta + "/lib/quimbelo";
+    const std::string log = casa.ruta + "/juego.log";
+    const std::string cfg = casa.ruta + "/.config/quimbelo/quimbelo.cfg";
+    const std::string rec = casa.ruta + "/.local/share/quimbelo/quimbelo.rec";
+    auto como_jugador = [&](std::vector<std::string> opciones) {
+        std::vector<std::string> args = {"/usr/sbin/runuser", "-u",  "nobody", "--", "/usr/bin/env",
+                                         "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
+                                         "HOME=" + casa.ruta, p.ruta + "/bin/quimbelo"};
+        args.insert(args.end(), opciones.begin(), opciones.end());
+        return args;
+    };
     servidor_x x;
+    ASSERT_FALSE(x.display.empty());
 
-    auto r = ejecuta({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                      p.ruta + "/bin/quimbelo", "-h"},
-                     x.display, actual.ruta, 30);
+    // First start: no settings yet, so the mode dialog; then a level is played.
+    {
+        proceso partida(como_jugador({"-l", log}), x.display, actual.ruta);
+        const std::string dialogo = e2e::ventana_de_tamano(x.display, 320, 200);
+        ASSERT_FALSE(dialogo.empty()) << "no mode dialog";
+        espera_ms(700); // the dialog reads keys once it is up
+        // "Auto windowed", then 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
+        for (const char *tecla : {"Down", "Down", "Tab", "Down", "Down", "Down", "Return"})
+            pulsa_tecla(x.display, dialogo, tecla);
+        e2e::juega_un_nivel_y_sale(x.display, 640, 480, log);
+        auto r = partida.espera(20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+        EXPECT_EQ(r.salida, "");
+    }
+    EXPECT_EQ(e2e::valor_config(cfg, "ancho_pantalla"), "640");
+    EXPECT_EQ(e2e::valor_config(cfg, "fichero_log"), log);
+    EXPECT_EQ(e2e::lee_records(rec)[7], (std::pair<int, std::string>{24, "Zoilo Trax"}));
+    for (const std::string &carpeta :
+         {"/.config", "/.config/quimbelo", "/.local", "/.local/share", "/.local/share/quimbelo"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((casa.ruta + carpeta).c_str(), &st), 0) << carpeta;
+        EXPECT_EQ(st.st_uid, 65534u) << carpeta;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << carpeta;
+    }
+    std::vector<std::string> en_el_juego;
+    for (const auto &e : fs::directory_iterator(juego))
+        en_el_juego.push_back(e.path().filename().string());
+    std::sort(en_el_juego.begin(), en_el_juego.end());
+    EXPECT_EQ(en_el_juego, (std::vector<std::string>{"levels", "quimbelo"}));
+
+    // The next start reads both from there: the stored record stays, the table is
+    // written back whole, and the configured log file is used again.
+    escribe_fichero(rec, "[hiscore]\nscore1 = 900\nname1 = Ana\n");
+    auto r = ejecuta(como_jugador({"-h"}), x.display, actual.ruta, 30);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
-    EXPECT_NE(r.salida.find("Parametros de ejecucion:"), std::string::npos) << r.salida;
-    EXPECT_FALSE(fs::exists(p.ruta + "/lib/quimbelo/quimbelo.rec"));
-    EXPECT_FALSE(fs::exists(p.ruta + "/lib/quimbelo/quimbelo.cfg"));
+    auto tabla = e2e::lee_records(rec);
+    EXPECT_EQ(tabla[0], (std::pair<int, std::string>{900, "Ana"}));
+    EXPECT_EQ(tabla[7], (std::pair<int, std::string>{24, "Zoilo Trax"}));
+    EXPECT_EQ(e2e::cuenta(lee_fichero(log), "Comenzando logging."), 2);
 }

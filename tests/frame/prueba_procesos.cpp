@@ -245,21 +245,74 @@ TEST(Procesos, EncuentraSusFicherosJuntoAlEjecutable)
     directorio_juego d;
     directorio_juego otro; // the current directory, elsewhere
     std::string relativa = fs::relative(d.exe(), otro.ruta).string();
+    // A link elsewhere, as a system-wide install puts one on PATH.
+    const std::string enlaces = otro.ruta + "/bin";
+    fs::create_directory(enlaces);
+    fs::create_symlink(d.exe(), enlaces + "/quimbelo");
     struct caso {
         const char *nombre;
+        std::string programa;
         std::vector<std::string> argv;
+        std::string path;
     };
     const std::vector<caso> casos = {
-        {"through PATH", {"quimbelo", "-h"}},
-        {"relative path", {relativa, "-h"}},
+        {"through PATH", d.exe(), {"quimbelo", "-h"}, d.ruta},
+        {"relative path", d.exe(), {relativa, "-h"}, d.ruta},
+        {"a link on PATH", enlaces + "/quimbelo", {"quimbelo", "-h"}, enlaces},
+        {"a link by its path", enlaces + "/quimbelo", {enlaces + "/quimbelo", "-h"}, "/nada"},
     };
     for (const auto &c : casos) {
         fs::remove(d.fichero("quimbelo.rec"));
-        auto r = ejecuta_con(d.exe(), c.argv, d.ruta, x.display, otro.ruta);
+        auto r = ejecuta_con(c.programa, c.argv, c.path, x.display, otro.ruta);
         EXPECT_EQ(r.estado, 0) << c.nombre << r.salida;
         EXPECT_TRUE(existe_fichero(d.fichero("quimbelo.rec"))) << c.nombre;
         EXPECT_FALSE(existe_fichero(otro.fichero("quimbelo.rec"))) << c.nombre;
+        EXPECT_FALSE(existe_fichero(enlaces + "/quimbelo.rec")) << c.nombre;
     }
+}
+
+// A current folder whose path does not fit the game's buffers: a relative start and a
+// relative log name are refused, and nothing is read or written from "/" instead.
+TEST(Procesos, CarpetaActualLargaNoLlevaLosFicherosAOtraParte)
+{
+    servidor_x x;
+    directorio_juego d;
+    std::string larga = d.ruta;
+    while (larga.size() < 1100)
+        larga += "/" + std::string(200, 'l');
+    fs::create_directories(larga);
+    fs::copy_file(d.exe(), larga + "/quimbelo");
+    const std::vector<std::string> en_la_raiz = {"/quimbelo.cfg", "/quimbelo.rec", "/rel.log"};
+    std::vector<bool> habia;
+    for (const auto &f : en_la_raiz)
+        habia.push_back(fs::exists(f));
+    struct caso {
+        const char *nombre;
+        std::string programa;
+        std::vector<std::string> argv;
+        int estado;
+        std::string salida;
+    };
+    const std::vector<caso> casos = {
+        {"a relative start", larga + "/quimbelo", {"./quimbelo", "-h"}, 4,
+         "\ndecodifica_linea_de_comandos: la ruta del programa no cabe en 1024 bytes: /"},
+        {"a relative log name", d.exe(), {d.exe(), "-l", "rel.log", "-h"}, 3,
+         mostrado("comprueba_validez_fichero_log: No se puede usar rel.log como fichero de "
+                  "logging.") +
+             SIN_LOG + " \n"},
+        {"an absolute start needs no current folder", d.exe(), {d.exe(), "-h"}, 0, TITULO},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto r = ejecuta_con(c.programa, c.argv, "/nada", x.display, larga);
+        EXPECT_EQ(r.estado, c.estado) << r.salida;
+        EXPECT_EQ(r.salida.rfind(c.salida, 0), 0u) << r.salida;
+    }
+    EXPECT_TRUE(existe_fichero(d.fichero("quimbelo.rec")));
+    for (const auto &e : fs::directory_iterator(larga))
+        EXPECT_EQ(e.path().filename(), "quimbelo");
+    for (size_t i = 0; i < en_la_raiz.size(); i++)
+        EXPECT_EQ(fs::exists(en_la_raiz[i]), habia[i]) << en_la_raiz[i];
 }
 
 TEST(Procesos, EjecutableConRutaQueNoCabeTerminaConEstado4)
