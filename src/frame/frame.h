@@ -60,11 +60,12 @@ extern char fichero_records[TAM_RUTA];       // the executable's name with exten
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
 constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
 
-// Fixes the paths of the game's files from the executable's absolute path (library
-// text): the levels beside it, the configuration and records beside it too when the
-// player can write its folder, else in the player's own folders, which are created
-// then. 0, or 4 (with its message queued) when a path does not fit TAM_RUTA or no
-// folder of the player's can be named; the paths are then empty.
+// Fixes the paths of the game's files from the executable's path (library text,
+// tidied and made absolute): the levels beside it, the configuration and records
+// beside it too when the player can write its folder, else in the player's own
+// folders, which are created then (beside it after all when the player has none).
+// 0, or 4 with its message queued when a path does not fit TAM_RUTA; the paths are
+// then empty.
 int fija_rutas_programa(const char *ejecutable);
 
 // Fixes the paths from the running executable (its real file, also when started

@@ -115,16 +115,14 @@ int fija_rutas_programa(const char *ejecutable)
     replace_extension(records, get_filename(ruta_programa), "rec", sizeof records);
     if (!cabe_en(directorio_programa, TAM_RUTA) || !cabe_en(records, TAM_RUTA))
         return rechaza_ruta(NO_CABE, ejecutable);
-    if (carpeta_escribible(directorio_programa)) {
-        append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
-        append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
-        if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
-            return rechaza_ruta(NO_CABE, ejecutable);
-    } else if (!fija_ficheros_del_jugador(records)) {
-        return rechaza_ruta("la carpeta del programa no se puede escribir y no hay carpeta del "
-                            "jugador para sus ficheros que quepa en 1024 bytes",
-                            directorio_programa);
-    }
+    // With no folder of the player's to use (no home at all, or one too long), the
+    // files stay beside the executable, where this player keeps nothing.
+    if (!carpeta_escribible(directorio_programa) && fija_ficheros_del_jugador(records))
+        return 0;
+    append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
+    append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
+    if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
+        return rechaza_ruta(NO_CABE, ejecutable);
     return 0;
 }
 
