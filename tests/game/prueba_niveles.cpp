@@ -149,12 +149,14 @@ TEST_F(PruebaNiveles, NivelDeSoloLecturaSeCargaYUnaCarpetaNo)
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     // Root may write any file: seen as another user, the level is read-only.
     const bool como_otro = geteuid() == 0;
-    if (como_otro)
+    if (como_otro) {
         ASSERT_EQ(seteuid(65534), 0);
+    }
     BITMAP *mapa = carga_mapa_ladrillos(nivel.c_str());
     BITMAP *nada = carga_mapa_ladrillos(hueco.c_str());
-    if (como_otro)
+    if (como_otro) {
         ASSERT_EQ(seteuid(0), 0);
+    }
     ASSERT_NE(mapa, nullptr);
     EXPECT_EQ(getpixel(mapa, 10, 2), valor_esperado(10, 2));
     destroy_bitmap(mapa);
