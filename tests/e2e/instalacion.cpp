@@ -134,7 +134,7 @@ TEST(Instalacion, JugadorSinPermisoEnLaCarpetaUsaSusCarpetasXdg)
     EXPECT_EQ(e2e::valor_config(cfg, "ancho_pantalla"), "640");
     EXPECT_EQ(e2e::valor_config(cfg, "fichero_log"), log);
     EXPECT_EQ(e2e::lee_records(rec)[7], (std::pair<int, std::string>{24, "Zoilo Trax"}));
-    for (const std::string &carpeta :
+    for (const char *carpeta :
          {"/.config", "/.config/quimbelo", "/.local", "/.local/share", "/.local/share/quimbelo"}) {
         struct stat st {};
         ASSERT_EQ(stat((casa.ruta + carpeta).c_str(), &st), 0) << carpeta;
