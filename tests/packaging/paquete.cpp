@@ -161,7 +161,7 @@ TEST_F(PaqueteDebian, ColocaCadaFicheroComoLosJuegosDeDebian)
 }
 
 // A level maker with the package checks a shipped level with the installed tool.
-TEST_F(PaqueteDebian, DISABLED_LaHerramientaInstaladaCompruebaUnNivel)
+TEST_F(PaqueteDebian, LaHerramientaInstaladaCompruebaUnNivel)
 {
     servidor_x x;
     auto r = ejecuta(como_jugador("/usr/games/quimbelo-niveles",
@@ -175,7 +175,7 @@ TEST_F(PaqueteDebian, DISABLED_LaHerramientaInstaladaCompruebaUnNivel)
 // An ordinary player, the game's folder root's: the first start keeps its files in the
 // player's XDG folders (creating the data folder), a game on the shipped levels sets a
 // record there, and the next start shows it. Nothing is written into the installed tree.
-TEST_F(PaqueteDebian, DISABLED_UnJugadorJuegaYEncuentraSusRecordsAlVolver)
+TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
 {
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
