@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // Relative log names resolve against the current folder: keep them inside too.
     if (chdir(carpeta.c_str()) != 0)
         abort();
-    snprintf(directorio_programa, sizeof directorio_programa, "%s/", carpeta.c_str());
+    // The game's own paths, as if it lived there: quimbelo.cfg beside it.
+    if (fija_rutas_programa((carpeta + "/quimbelo").c_str()) != 0)
+        abort();
     return 0;
 }
 
