@@ -176,11 +176,13 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     EXPECT_TRUE(menu) << "no menu with JUGAR selected";
     if (!menu)
         return false;
+    // Only what this session adds to the log counts.
+    const size_t desde = lee_fichero(fichero_log).size();
     pulsa_tecla(display, ventana, "Return");
     bool nivel = espera_hasta(
         [&] {
-            return lee_fichero(fichero_log).find("carga_mapa_ladrillos: mapa obtenido correctamente.") !=
-                   std::string::npos;
+            return lee_fichero(fichero_log).find("carga_mapa_ladrillos: mapa obtenido correctamente.",
+                                                 desde) != std::string::npos;
         },
         15);
     EXPECT_TRUE(nivel) << "no level loaded:\n" << lee_fichero(fichero_log);

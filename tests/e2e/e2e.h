@@ -44,8 +44,8 @@ struct pantalla {
     void rect_puntos(int &x, int &y, int &w, int &h) const;
 };
 
-// A short session in a started game's W x H window: JUGAR, until the log file shows a
-// level loaded; ESC ends the game; the records table closed; ESC leaves the menu.
+// A short session in a started game's W x H window: JUGAR, until the log file gains a
+// line of a level loaded; ESC ends the game; the records table closed; ESC leaves the menu.
 // Each step's failure is a test failure; false when the session could not go on.
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);

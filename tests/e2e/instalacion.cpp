@@ -147,10 +147,13 @@ TEST(Instalacion, JugadorSinPermisoEnLaCarpetaUsaSusCarpetasXdg)
     std::sort(en_el_juego.begin(), en_el_juego.end());
     EXPECT_EQ(en_el_juego, (std::vector<std::string>{"levels", "quimbelo"}));
 
-    // The next start reads both from there: the stored record stays, the table is
-    // written back whole, and the configured log file is used again.
+    // The next start reads both from there: the stored mode opens at once (the dialog
+    // would come up at 320 x 200), the configured log file is used again, the stored
+    // record stays and the table is written back whole.
     escribe_fichero(rec, "[hiscore]\nscore1 = 900\nname1 = Ana\n");
-    auto r = ejecuta(como_jugador({"-h"}), x.display, actual.ruta, 30);
+    proceso segunda(como_jugador({}), x.display, actual.ruta);
+    e2e::juega_un_nivel_y_sale(x.display, 640, 480, log);
+    auto r = segunda.espera(20);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
     auto tabla = e2e::lee_records(rec);
