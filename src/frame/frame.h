@@ -30,6 +30,25 @@ extern std::atomic<int32_t> segundos;    // +1 once a second
 void cuenta_ticks();    // timer callback: ticks_juego + 1, nothing else
 void cuenta_segundos(); // timer callback: segundos + 1, nothing else
 
+// ---- Key presses ----------------------------------------------------------------
+// Presses come from the library's key buffer, which records every key going down
+// between two reads, so that a tap shorter than a pass of a loop is seen even while
+// that loop sleeps. The buffer also holds the key's auto-repeat: an entry of a key
+// held since its last counted press is not a new press. Held keys are read from the
+// library's `key` array as before. Main thread only.
+// Moves the presses since the last call into `pulsadas` (KEY_MAX entries: true for a
+// key pressed at least once) and empties the key buffer.
+void toma_pulsaciones(bool pulsadas[]);
+// Drops every press made so far; the keys held now count again only once released.
+void olvida_pulsaciones();
+
+// ---- Close requests ---------------------------------------------------------------
+// SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops
+// of the menu, of play and of the records screen read it and leave through their
+// usual way out, so that the run ends through finaliza_programa.
+bool cierre_pedido();
+void pide_cierre(); // raises the flag; safe in a signal handler and in any thread
+
 // ---- Start-up and shutdown ------------------------------------------------------
 // Exit status when the library itself cannot start (no display, for instance):
 // a message goes to standard error and nothing else runs.
@@ -44,7 +63,8 @@ constexpr int ESTADO_DESBORDE = 10;
 int inicializa_programa(int argc, char **argv);
 
 // Fixed shutdown sequence; safe after a partial start-up and when re-entered
-// from an error-queue overflow.
+// from an error-queue overflow. Blocks the close signals first: a second request
+// cannot interrupt the writing of the files.
 void finaliza_programa();
 
 // ---- Command line and configuration -----------------------------------------------

@@ -1,5 +1,6 @@
-// programa.cpp -- the frame of a run: the fixed start-up and shutdown sequences,
-// the program flags word and the game clock fed by the library's timer.
+// programa.cpp -- the frame of a run: the fixed start-up and shutdown sequences, the
+// program flags word, the game clock fed by the library's timer, and the close
+// requests of signals and of the window's close button.
 #include "frame/frame.h"
 
 #include "diagnostics/diagnostics.h"
@@ -8,7 +9,10 @@
 
 #include <allegro.h>
 
+#include <csignal>
 #include <cstdio>
+
+#include <pthread.h>
 
 int32_t estado_programa = 0;
 std::atomic<int32_t> ticks_juego{0};
@@ -17,6 +21,13 @@ std::atomic<int32_t> segundos{0};
 namespace {
 
 constexpr unsigned CAPACIDAD_LOG = 100;
+constexpr const char *TITULO_VENTANA = "Proyecto Quimbelo";
+constexpr int SENALES_CIERRE[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Written from signal handlers and the window's thread: only a lock-free atomic is
+// safe there.
+std::atomic<bool> cierre{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Only a run that loaded the table may write it back: otherwise the built-in
 // table would replace the stored records.
@@ -32,7 +43,44 @@ int informa_sin_libreria()
     return ESTADO_SIN_LIBRERIA;
 }
 
+void atiende_senal_de_cierre(int)
+{
+    pide_cierre();
+}
+
+// SIG_BLOCK or SIG_UNBLOCK the close signals on the calling thread.
+void enmascara_senales_de_cierre(int como)
+{
+    sigset_t senales;
+    sigemptyset(&senales);
+    for (int senal : SENALES_CIERRE)
+        sigaddset(&senales, senal);
+    pthread_sigmask(como, &senales, nullptr);
+}
+
+// After allegro_init, which installs the library's own handlers: those would end the
+// process without writing the records and the configuration.
+void instala_senales_de_cierre()
+{
+    struct sigaction accion = {};
+    accion.sa_handler = atiende_senal_de_cierre;
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESTART;
+    for (int senal : SENALES_CIERRE)
+        sigaction(senal, &accion, nullptr);
+}
+
 } // namespace
+
+bool cierre_pedido()
+{
+    return cierre.load();
+}
+
+void pide_cierre()
+{
+    cierre.store(true);
+}
 
 void cuenta_ticks()
 {
@@ -46,15 +94,22 @@ void cuenta_segundos()
 
 int inicializa_programa(int argc, char **argv)
 {
+    // The library's threads start blocking the close signals: only this thread takes
+    // them, and it blocks them again for the shutdown, which no signal then interrupts.
+    enmascara_senales_de_cierre(SIG_BLOCK);
     // The library would crash later in install_keyboard when it could not start.
     if (allegro_init() != 0)
         return informa_sin_libreria();
+    set_window_title(TITULO_VENTANA);
+    set_close_button_callback(pide_cierre);
     install_keyboard();
     poll_keyboard();
     install_timer();
     install_mouse();
     install_int_ex(cuenta_ticks, BPS_TO_TIMER(100));
     install_int_ex(cuenta_segundos, SECS_TO_TIMER(1));
+    instala_senales_de_cierre();
+    enmascara_senales_de_cierre(SIG_UNBLOCK);
     inicializa_cola_errores();
 
     int resultado = decodifica_linea_de_comandos(argc, argv);
@@ -76,6 +131,7 @@ int inicializa_programa(int argc, char **argv)
 
 void finaliza_programa()
 {
+    enmascara_senales_de_cierre(SIG_BLOCK);
     finaliza_logging();
     sal_del_modo_grafico();
     remove_mouse();
