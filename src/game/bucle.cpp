@@ -23,7 +23,10 @@ bool partida_terminada(const datos_juego *datos)
 void pierde_pelota(datos_juego *datos, int32_t *segundo_saque)
 {
     datos->vidas--;
+    // A press of ESC taken in this frame must not be lost with the other flags.
+    uint32_t abandono = datos->estado & JUEGO_ABANDONO;
     prepara_saque(datos);
+    datos->estado |= abandono;
     if (datos->vidas == 0)
         datos->estado |= JUEGO_FIN_PARTIDA;
     datos->estado |= JUEGO_SAQUE;
@@ -86,9 +89,12 @@ void juega_nivel(datos_juego *datos)
         return;
     for (;;) {
         recoge_entrada_usuario(datos);
-        // Nothing to simulate yet: keep reading the keyboard.
-        if (ticks_juego.load() == 0)
+        // Nothing to simulate yet: sleep a little and read the keyboard again. Presses
+        // are recorded meanwhile, and a tick waits at most a millisecond.
+        if (ticks_juego.load() == 0) {
+            rest(1);
             continue;
+        }
         // The ball starts at the second 1 Hz tick after the serve position was taken.
         if ((datos->estado & JUEGO_SAQUE) && segundos.load() > segundo_saque + 1) {
             datos->estado &= ~JUEGO_SAQUE;
@@ -128,7 +134,9 @@ int bucle_juego(datos_juego *datos)
         }
     }
     lprintf("bucle_juego: se salio del bucle de juego. Puntos: %d", datos->puntos);
-    muestra_records(datos->puntos);
+    // A game abandoned by a close request shows no records screen: the program ends.
+    if (!cierre_pedido())
+        muestra_records(datos->puntos);
     datos->estado = 0;
     dibuja_menu();
     clear_keybuf();

@@ -1,8 +1,10 @@
-// datos_juego.cpp -- the game record with its four bitmaps, and the keyboard reader.
+// datos_juego.cpp -- the game record with its four bitmaps, and the keyboard reader:
+// held keys for the paddle, presses for everything else.
 #include "game/game.h"
 
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
+#include "frame/frame.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -13,6 +15,15 @@ constexpr int LADO_PELOTA = 5;
 constexpr int ANCHO_RAQUETA = 40;
 constexpr int ALTO_RAQUETA = 5;
 constexpr int MOVIMIENTO = 127;
+
+// The keys whose presses the menu and play act on.
+constexpr struct {
+    int tecla;
+    uint32_t bit;
+} TECLAS_PULSADAS[] = {
+    {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
+    {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},
+};
 
 void dibuja_sprites(datos_juego *datos)
 {
@@ -60,6 +71,20 @@ void destruye_datos_juego(datos_juego *datos)
     free(datos);
 }
 
+void recoge_pulsaciones(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("recoge_pulsaciones: puntero nulo");
+        return;
+    }
+    bool pulsadas[KEY_MAX];
+    toma_pulsaciones(pulsadas);
+    datos->pulsadas = 0;
+    for (const auto &t : TECLAS_PULSADAS)
+        if (pulsadas[t.tecla])
+            datos->pulsadas |= t.bit;
+}
+
 void recoge_entrada_usuario(datos_juego *datos)
 {
     if (!datos) {
@@ -81,12 +106,16 @@ void recoge_entrada_usuario(datos_juego *datos)
         datos->mov_y += MOVIMIENTO;
     if (key[KEY_ENTER])
         datos->botones |= 1;
-    if (key[KEY_F10]) {
+
+    // Skipping a level and leaving act once per press, however long the key is held.
+    // The key buffer is not emptied on F10: that would drop the presses that follow.
+    recoge_pulsaciones(datos);
+    if (datos->pulsadas & PULSA_F10)
         datos->estado |= JUEGO_FIN_NIVEL;
-        clear_keybuf();
-    }
-    if (key[KEY_ESC]) {
+    if (datos->pulsadas & PULSA_ESC) {
         datos->estado |= JUEGO_ABANDONO;
         lprintf("recoge_entrada_usuario: el usuario pulso la tecla de escape");
     }
+    if (cierre_pedido())
+        datos->estado |= JUEGO_ABANDONO;
 }

@@ -14,6 +14,13 @@ constexpr uint32_t JUEGO_FIN_PARTIDA    = 0x040; // no life left
 constexpr uint32_t JUEGO_PELOTA_PERDIDA = 0x080; // the ball left the playfield at the bottom
 constexpr uint32_t JUEGO_ABANDONO       = 0x100; // leave the game (ESC, or levels run out)
 
+// Keys pressed since the previous reading, in datos_juego::pulsadas.
+constexpr uint32_t PULSA_ARRIBA = 0x01;
+constexpr uint32_t PULSA_ABAJO  = 0x02;
+constexpr uint32_t PULSA_ENTER  = 0x04;
+constexpr uint32_t PULSA_F10    = 0x08;
+constexpr uint32_t PULSA_ESC    = 0x10;
+
 constexpr int MAPA_ANCHO = 50; // brick map, cells
 constexpr int MAPA_ALTO = 40;
 constexpr int LADO_CELDA = 5;  // playfield pixels per cell side
@@ -23,6 +30,7 @@ struct datos_juego {
     int8_t mov_x;      // -127 left, +127 right, 0 neither
     int8_t mov_y;      // -127 up, +127 down, 0 neither or both
     uint32_t botones;  // bit 0: ENTER held
+    uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
     uint32_t estado;   // JUEGO_* flags
     int32_t ticks;     // ticks still to run in this frame
     fixed velocidad;   // pixels per tick; 0 while waiting for the serve
@@ -43,8 +51,13 @@ struct datos_juego {
 // Pairs with destruye_datos_juego().
 datos_juego *inicializa_datos_juego();
 void destruye_datos_juego(datos_juego *datos); // null allowed
-// Reads the keys held now into mov_x, mov_y, botones; F10 and ESC add flags.
+// Reads the keyboard: the arrows and ENTER held now into mov_x, mov_y, botones, and the
+// presses recorded since the last reading into pulsadas. A press of F10 adds
+// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO.
 void recoge_entrada_usuario(datos_juego *datos);
+// Moves the presses recorded since the last reading into pulsadas (called by
+// recoge_entrada_usuario); presses of other keys are dropped.
+void recoge_pulsaciones(datos_juego *datos);
 
 // ---- Main menu ------------------------------------------------------------------------------
 extern int opcion_menu; // 0 play, 1 records, 2 leave; kept for the whole run

@@ -23,18 +23,13 @@ constexpr const char *TEXTOS_MENU[NUM_OPCIONES] = {
     "   SALIR   ",
 };
 
-constexpr uint32_t BOTON_ENTER = 0x01;
-
-// One entry per press: the loop runs far faster than a key is held, so moving on
-// every pass (even paced by the retrace) would spin the selection through the
-// entries several times during a single tap.
-void mueve_seleccion(int8_t mov_y, int8_t mov_y_previo)
+// One entry per press, taken from the record of presses: a held arrow moves once,
+// and Up pressed while Down is held still moves up. Both in one pass cancel out.
+void mueve_seleccion(uint32_t pulsadas)
 {
-    if (mov_y == mov_y_previo)
-        return;
-    if (mov_y < 0)
+    if (pulsadas & PULSA_ARRIBA)
         opcion_menu--;
-    else if (mov_y > 0)
+    if (pulsadas & PULSA_ABAJO)
         opcion_menu++;
     if (opcion_menu < 0)
         opcion_menu = NUM_OPCIONES - 1;
@@ -72,27 +67,26 @@ int juego()
         return 2;
     dibuja_menu();
 
-    int8_t mov_y_previo = 0;
-    // ESC and F10 also raise flags here, and any flag ends the menu.
+    // ESC, F10 and a close request also raise flags here, and any flag ends the menu.
     while (datos->estado == 0) {
         recoge_entrada_usuario(datos);
 
         int anterior = opcion_menu;
-        mueve_seleccion(datos->mov_y, mov_y_previo);
-        mov_y_previo = datos->mov_y;
+        mueve_seleccion(datos->pulsadas);
+        // The key buffer is kept: it holds the presses still to come.
         if (opcion_menu != anterior) {
             vsync();
             dibuja_menu();
-            clear_keybuf();
         }
 
-        if (datos->botones & BOTON_ENTER) {
+        if (datos->pulsadas & PULSA_ENTER) {
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
                 destruye_datos_juego(datos);
                 return r;
             }
         }
+        rest(1); // presses made meanwhile wait in their record
     }
 
     lprintf("Desinicializando juego...");

@@ -2,6 +2,7 @@
 #include "records/records.h"
 
 #include "diagnostics/diagnostics.h"
+#include "frame/frame.h"
 
 #include <allegro.h>
 
@@ -93,7 +94,8 @@ void dibuja_ayuda_nombre(BITMAP *tabla)
 // ---- Uncovering -----------------------------------------------------------------------
 
 // A grid of one-pixel lines slides over the screen; each step waits for the
-// retrace counter so the speed does not depend on the machine.
+// retrace counter so the speed does not depend on the machine. A close request
+// leaves the rest uncovered.
 void descubre_pantalla(BITMAP *tabla)
 {
     int w = tabla->w, h = tabla->h;
@@ -108,6 +110,9 @@ void descubre_pantalla(BITMAP *tabla)
         }
         release_screen();
         while (retrace_count < t0 + (512 * s) / w) {
+            if (cierre_pedido())
+                return;
+            rest(1);
         }
     }
 }
@@ -119,28 +124,35 @@ bool boton_joystick()
     return joy[0].button[0].b != 0;
 }
 
-bool tecla_de_cierre()
+// Whether SPACE, ENTER or ESC was pressed since the last look. The other presses
+// are dropped with them, so that none of them reaches the menu.
+bool pulsada_tecla_de_cierre()
 {
-    return key[KEY_SPACE] || key[KEY_ENTER] || key[KEY_ESC];
+    bool pulsadas[KEY_MAX];
+    toma_pulsaciones(pulsadas);
+    return pulsadas[KEY_SPACE] || pulsadas[KEY_ENTER] || pulsadas[KEY_ESC];
 }
 
-// A key still held from the game or the menu must not close the screen, and the
-// key that closes it must not reach the menu, which reads held keys.
+// Only presses made from now on count: a key still held from the game or the menu
+// does not close the screen, and the key that closed it does not reach the menu. The
+// joystick keeps no record of presses: its button has to be let go.
 void espera_suelta_teclas()
 {
-    while (boton_joystick())
+    poll_joystick();
+    while (boton_joystick() && !cierre_pedido()) {
+        rest(1);
         poll_joystick();
-    while (tecla_de_cierre())
-        poll_keyboard();
+    }
+    olvida_pulsaciones();
 }
 
 void espera_tecla_de_cierre()
 {
     for (;;) {
         poll_joystick();
-        poll_keyboard();
-        if (tecla_de_cierre() || boton_joystick())
+        if (pulsada_tecla_de_cierre() || boton_joystick() || cierre_pedido())
             return;
+        rest(1);
     }
 }
 
@@ -187,18 +199,39 @@ void aniade_caracter(int caracter)
     usetc(nombre_nuevo + final, 0);
 }
 
+// A close request ends the entry as ESC does, even before a first name: the record
+// keeps the name it was inserted with.
+void abandona_nombre(int posicion)
+{
+    ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, records_nombres[posicion]);
+}
+
 void pide_nombre(int posicion)
 {
     clear_keybuf(); // what was typed during the uncovering is not a name
+    // The box is drawn again only when what it shows changes: the name or the cursor.
+    char mostrado[sizeof nombre_nuevo] = "";
+    int cursor_mostrado = -1;
     for (;;) {
         poll_joystick();
         if (boton_joystick() && nombre_nuevo[0] != '\0') {
             copia_nombre_al_record(posicion);
             return;
         }
-        if (keypressed() && atiende_tecla_nombre(posicion))
+        if (cierre_pedido()) {
+            abandona_nombre(posicion);
             return;
-        dibuja_caja_nombre(screen, posicion);
+        }
+        while (keypressed())
+            if (atiende_tecla_nombre(posicion))
+                return;
+        int cursor = retrace_count & 8;
+        if (cursor != cursor_mostrado || strcmp(mostrado, nombre_nuevo) != 0) {
+            dibuja_caja_nombre(screen, posicion);
+            cursor_mostrado = cursor;
+            memcpy(mostrado, nombre_nuevo, sizeof mostrado);
+        }
+        rest(1);
     }
 }
 

@@ -23,7 +23,8 @@ protected:
         destruye_datos_juego(datos);
         PruebaQuimbelo::TearDown();
     }
-    // No keyboard driver here: the library's key array is ours to set.
+    // No keyboard driver here: the library's key array is ours to set, and no press
+    // ever comes (the presses are tested through the real executable).
     static void suelta_todas()
     {
         for (int i = 0; i < KEY_MAX; i++)
@@ -97,27 +98,27 @@ TEST_F(PruebaDatosJuego, SpritesRedondeadosConEsquinasTransparentes)
         EXPECT_EQ(getpixel(r, x, y), 0) << x << "," << y;
 }
 
-TEST_F(PruebaDatosJuego, TeclasPulsadasSeConviertenEnEntrada)
+TEST_F(PruebaDatosJuego, TeclasSostenidasSeConviertenEnEntrada)
 {
     datos = inicializa_datos_juego();
     ASSERT_NE(datos, nullptr);
     struct caso {
         std::vector<int> teclas;
         int mov_x, mov_y;
-        uint32_t botones, estado;
+        uint32_t botones;
     } casos[] = {
-        {{}, 0, 0, 0, 0},
-        {{KEY_LEFT}, -127, 0, 0, 0},
-        {{KEY_RIGHT}, 127, 0, 0, 0},
-        {{KEY_LEFT, KEY_RIGHT}, 127, 0, 0, 0},
-        {{KEY_UP}, 0, -127, 0, 0},
-        {{KEY_DOWN}, 0, 127, 0, 0},
-        {{KEY_UP, KEY_DOWN}, 0, 0, 0, 0},
-        {{KEY_ENTER}, 0, 0, 1, 0},
-        {{KEY_ENTER_PAD}, 0, 0, 0, 0},
-        {{KEY_F10}, 0, 0, 0, JUEGO_FIN_NIVEL},
-        {{KEY_ESC}, 0, 0, 0, JUEGO_ABANDONO},
-        {{KEY_LEFT, KEY_DOWN, KEY_ENTER}, -127, 127, 1, 0},
+        {{}, 0, 0, 0},
+        {{KEY_LEFT}, -127, 0, 0},
+        {{KEY_RIGHT}, 127, 0, 0},
+        {{KEY_LEFT, KEY_RIGHT}, 127, 0, 0},
+        {{KEY_UP}, 0, -127, 0},
+        {{KEY_DOWN}, 0, 127, 0},
+        {{KEY_UP, KEY_DOWN}, 0, 0, 0},
+        {{KEY_ENTER}, 0, 0, 1},
+        {{KEY_ENTER_PAD}, 0, 0, 0},
+        {{KEY_LEFT, KEY_DOWN, KEY_ENTER}, -127, 127, 1},
+        // Held, F10 and ESC do nothing: only their presses count.
+        {{KEY_F10, KEY_ESC}, 0, 0, 0},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(testing::PrintToString(c.teclas));
@@ -126,32 +127,14 @@ TEST_F(PruebaDatosJuego, TeclasPulsadasSeConviertenEnEntrada)
             key[k] = 1;
         datos->estado = 0;
         datos->mov_x = datos->mov_y = 55;
-        datos->botones = 0xF0;
+        datos->botones = datos->pulsadas = 0xF0;
         recoge_entrada_usuario(datos);
         EXPECT_EQ(datos->mov_x, c.mov_x);
         EXPECT_EQ(datos->mov_y, c.mov_y);
         EXPECT_EQ(datos->botones, c.botones);
-        EXPECT_EQ(datos->estado, c.estado);
+        EXPECT_EQ(datos->pulsadas, 0u);
+        EXPECT_EQ(datos->estado, 0u);
     }
-}
-
-TEST_F(PruebaDatosJuego, EscapeSostenidoDejaLaMarcaYUnaLineaPorLectura)
-{
-    ASSERT_EQ(inicializa_logging(100), 0);
-    datos = inicializa_datos_juego();
-    ASSERT_NE(datos, nullptr);
-    datos->estado = JUEGO_SAQUE;
-    key[KEY_ESC] = 1;
-    for (int i = 0; i < 3; i++)
-        recoge_entrada_usuario(datos);
-    key[KEY_ESC] = 0;
-    recoge_entrada_usuario(datos); // released: flags are never cleared here
-    EXPECT_EQ(datos->estado, JUEGO_SAQUE | JUEGO_ABANDONO);
-    int lineas = 0;
-    for (const auto &l : lineas_log())
-        lineas += l.find("recoge_entrada_usuario: el usuario pulso la tecla de escape") !=
-                  std::string::npos;
-    EXPECT_EQ(lineas, 3);
 }
 
 TEST_F(PruebaDatosJuego, RegistroNuloSeInforma)

@@ -1,0 +1,82 @@
+// pulsaciones.cpp -- key presses read from the library's key buffer, each counted once.
+#include "frame/frame.h"
+
+#include <allegro.h>
+
+#include <chrono>
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+// The key buffer also holds the auto-repeat of a held key, with no release between:
+// an entry of a key held at every look since its last counted press is a repeat.
+// The library applies a release and the next press of a quick double tap in one go,
+// so the release may never be seen; but a repeat never comes this soon after the press
+// (the X server's default delay is 660 ms), so such an entry is a new press.
+constexpr auto RETARDO_MINIMO_REPETICION = std::chrono::milliseconds(100);
+
+struct tecla {
+    bool sostenida;     // held at every look since its last counted press
+    reloj::time_point pulsada; // when that press was counted
+};
+tecla teclas[KEY_MAX];
+
+// A second press of a key already taken in this call waits for the next call, so
+// that two taps between two reads still count twice.
+int aplazada = 0;
+
+bool lee_entrada(int *k)
+{
+    if (aplazada) {
+        *k = aplazada;
+        aplazada = 0;
+        return true;
+    }
+    // Without a keyboard driver readkey() would leave the entry in the buffer.
+    if (!keyboard_driver || !keypressed())
+        return false;
+    *k = readkey() >> 8;
+    return true;
+}
+
+bool es_repeticion(const tecla &t, reloj::time_point ahora)
+{
+    return t.sostenida && ahora - t.pulsada >= RETARDO_MINIMO_REPETICION;
+}
+
+} // namespace
+
+void toma_pulsaciones(bool pulsadas[])
+{
+    poll_keyboard();
+    auto ahora = reloj::now();
+    for (int k = 0; k < KEY_MAX; k++) {
+        pulsadas[k] = false;
+        if (!key[k])
+            teclas[k].sostenida = false;
+    }
+    int k;
+    while (lee_entrada(&k)) {
+        if (k <= 0 || k >= KEY_MAX || es_repeticion(teclas[k], ahora))
+            continue;
+        if (pulsadas[k]) {
+            aplazada = k;
+            return;
+        }
+        pulsadas[k] = true;
+        // A tap already seen released leaves no hold behind.
+        teclas[k] = {key[k] != 0, ahora};
+    }
+}
+
+void olvida_pulsaciones()
+{
+    clear_keybuf();
+    aplazada = 0;
+    poll_keyboard();
+    // Whatever is held now was pressed long ago: its entries are repeats until released.
+    auto hace_mucho = reloj::now() - RETARDO_MINIMO_REPETICION;
+    for (int k = 0; k < KEY_MAX; k++)
+        teclas[k] = {key[k] != 0, hace_mucho};
+}
