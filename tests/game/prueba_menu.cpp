@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -130,6 +131,43 @@ protected:
         return espera_hasta([&] { return muestra_tabla(pantalla()); }, s);
     }
     void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
+    void toca(const std::string &tecla, int veces = 1) { toca_tecla(x.display, ventana, tecla, veces); }
+
+    // Both files dated long ago, so that a write at the end of the run shows.
+    void envejece_ficheros()
+    {
+        auto antes = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+        for (const char *f : {"quimbelo.cfg", "quimbelo.rec"})
+            std::filesystem::last_write_time(d.fichero(f), antes);
+        envejecidos_ = std::filesystem::last_write_time(d.fichero("quimbelo.cfg"));
+    }
+    bool escrito(const char *f) const
+    {
+        return std::filesystem::last_write_time(d.fichero(f)) > envejecidos_;
+    }
+
+    // The run ended by itself, soon, through its normal shutdown.
+    void espera_fin_normal()
+    {
+        auto r = juego->espera(5);
+        EXPECT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+        EXPECT_EQ(r.senal, 0);
+        EXPECT_TRUE(escrito("quimbelo.cfg"));
+        EXPECT_TRUE(escrito("quimbelo.rec"));
+        EXPECT_EQ(std::atoi(valor_de(lee_fichero(d.fichero("quimbelo.cfg")), "ancho_pantalla").c_str()), ANCHO);
+    }
+    static std::string valor_de(const std::string &texto, const std::string &clave)
+    {
+        std::istringstream f(texto);
+        std::string linea;
+        while (std::getline(f, linea))
+            if (linea.rfind(clave, 0) == 0 && linea.find('=') != std::string::npos)
+                return linea.substr(linea.find('=') + 1);
+        return "";
+    }
+
+    std::filesystem::file_time_type envejecidos_;
 
     // Leaves through the menu with ESC and returns the exit status.
     int sal_con_escape()
@@ -252,6 +290,113 @@ TEST_F(MenuEnVentana, FinDePartidaConNombreGuardadoEnElFichero)
     if (posicion > 0) {
         EXPECT_LE(tabla[posicion].first, inicial[posicion - 1]);
     }
+}
+
+// Presses come from the key buffer: taps with no time held all count, also several in
+// a row, a held arrow moves once however long it is held (past the auto-repeat delay),
+// and Up pressed while Down is held moves up.
+TEST_F(MenuEnVentana, ToquesSinDuracionYTeclasSostenidas)
+{
+    arranca();
+    toca("Down");
+    ASSERT_TRUE(espera_seleccion(1)) << "a tap with no time held was missed";
+    toca("Down", 2);
+    ASSERT_TRUE(espera_seleccion(0));
+    toca("Up", 4);
+    ASSERT_TRUE(espera_seleccion(2));
+
+    baja_tecla(x.display, ventana, "Down");
+    ASSERT_TRUE(espera_seleccion(0));
+    espera_ms(1500);
+    EXPECT_EQ(seleccion_menu(pantalla()), 0) << "the held arrow moved more than once";
+    toca("Up");
+    EXPECT_TRUE(espera_seleccion(2)) << "Up while Down is held";
+    espera_ms(300);
+    suelta_tecla(x.display, ventana, "Down");
+    espera_ms(300);
+    EXPECT_EQ(seleccion_menu(pantalla()), 2);
+    EXPECT_EQ(sal_con_escape(), 0);
+}
+
+// ESC closes the records table and does nothing more: the menu stays up.
+TEST_F(MenuEnVentana, EscCierraLaTablaUnaSolaVez)
+{
+    arranca();
+    toca("Down");
+    ASSERT_TRUE(espera_seleccion(1));
+    toca("Return");
+    ASSERT_TRUE(espera_tabla());
+    espera_ms(800); // fully uncovered: presses made before are dropped
+    toca("Escape");
+    ASSERT_TRUE(espera_seleccion(1)) << "ESC did not close the table";
+    espera_ms(500);
+    EXPECT_TRUE(juego->vivo()) << "the ESC that closed the table also left the menu";
+    EXPECT_EQ(sal_con_escape(), 0);
+}
+
+// The window's close button and the signals of a logout or a Ctrl-C leave the menu as
+// SALIR does: the run ends through its shutdown, which writes both files. Signals that
+// keep coming during the shutdown change nothing.
+TEST_F(MenuEnVentana, BotonDeCierreYSenalesTerminanComoSalir)
+{
+    struct caso {
+        const char *nombre;
+        int senal; // 0: the close button
+        int veces;
+    } casos[] = {{"close button", 0, 1},
+                 {"SIGTERM", SIGTERM, 1},
+                 {"SIGHUP", SIGHUP, 1},
+                 {"SIGINT", SIGINT, 1},
+                 {"SIGTERM every 2 ms", SIGTERM, 300}};
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pon_records({500, 400, 300, 200, 100, 50, 20, 10});
+        envejece_ficheros();
+        arranca();
+        toca("Down");
+        ASSERT_TRUE(espera_seleccion(1));
+        if (c.senal)
+            for (int i = 0; i < c.veces && juego->vivo(); i++) {
+                kill(juego->pid(), c.senal);
+                espera_ms(2);
+            }
+        else
+            ASSERT_TRUE(pide_cierre_ventana(x.display, ventana));
+        espera_fin_normal();
+        EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[7], (std::pair<int, std::string>{10, "Jugador 8"}));
+    }
+}
+
+// SIGTERM on the records table closes it as ESC does; in name entry it drops the typed
+// name as ESC does, and the record keeps the name it entered the table with.
+TEST_F(MenuEnVentana, SenalEnLaTablaYEnElNombreTerminanComoEsc)
+{
+    // The records view from the menu.
+    pon_records({500, 400, 300, 200, 100, 50, 20, 10});
+    envejece_ficheros();
+    arranca();
+    toca("Down");
+    ASSERT_TRUE(espera_seleccion(1));
+    toca("Return");
+    ASSERT_TRUE(espera_tabla());
+    kill(juego->pid(), SIGTERM);
+    espera_fin_normal();
+
+    // A game with no level at all scores 0, which beats the negative scores.
+    pon_records({500, 400, 300, 200, 100, -1, -2, -3});
+    envejece_ficheros();
+    arranca();
+    toca("Return");
+    ASSERT_TRUE(espera_hasta([&] { return muestra_caja_nombre(pantalla(), 5); }, 15)) << "no name entry";
+    espera_ms(300);
+    escribe_teclas(x.display, ventana, "Zq");
+    espera_ms(300);
+    kill(juego->pid(), SIGTERM);
+    espera_fin_normal();
+    auto tabla = lee_records(d.fichero("quimbelo.rec"));
+    EXPECT_EQ(tabla[5].first, 0);
+    EXPECT_EQ(tabla[5].second.find("Zq"), std::string::npos) << "the typed name was kept";
+    EXPECT_EQ(tabla[6], (std::pair<int, std::string>{-1, "Jugador 6"}));
 }
 
 } // namespace

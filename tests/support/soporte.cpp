@@ -410,6 +410,20 @@ void escribe_teclas(const std::string &display, const std::string &ventana,
     xdotool(display, "windowfocus " + ventana + " type --delay 120 '" + texto + "'");
 }
 
+void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
+                int veces)
+{
+    std::string toques;
+    for (int i = 0; i < veces; i++)
+        toques += " keydown " + tecla + " keyup " + tecla;
+    xdotool(display, "windowfocus " + ventana + toques);
+}
+
+bool pide_cierre_ventana(const std::string &display, const std::string &ventana)
+{
+    return system((con_display(display) + QUIMBELO_PIDE_CIERRE + " " + ventana).c_str()) == 0;
+}
+
 uint32_t imagen::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= ancho || y >= alto)

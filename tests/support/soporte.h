@@ -128,13 +128,18 @@ private:
 // ---- The game's window ----------------------------------------------------------------------
 // Waits up to `segundos` for the game's window on that display; "" if none.
 std::string busca_ventana(const std::string &display, double segundos = 10);
-// Focuses the window and holds a key (xdotool key name) for `ms` milliseconds:
-// the game reads held keys, so a bare press-and-release may be missed.
+// Focuses the window and holds a key (xdotool key name) for `ms` milliseconds.
 void pulsa_tecla(const std::string &display, const std::string &ventana,
                  const std::string &tecla, int ms = 150);
 void baja_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
 void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
 void escribe_teclas(const std::string &display, const std::string &ventana, const std::string &texto);
+// Taps a key `veces` times as briefly as the X server allows: each press and its release
+// in the same instant, the taps one right after the other.
+void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
+                int veces = 1);
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
 struct imagen {
     int ancho = 0, alto = 0;
