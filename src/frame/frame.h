@@ -41,6 +41,9 @@ void cuenta_segundos(); // timer callback: segundos + 1, nothing else
 void toma_pulsaciones(bool pulsadas[]);
 // Drops every press made so far; the keys held now count again only once released.
 void olvida_pulsaciones();
+// A screen waiting for a key sleeps this long between two looks at the keyboard: the
+// presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
+constexpr int PAUSA_ESPERA_MS = 10;
 
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops

@@ -3,6 +3,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
+#include "frame/frame.h"
 #include "records/records.h"
 
 #include <allegro.h>
@@ -86,7 +87,7 @@ int juego()
                 return r;
             }
         }
-        rest(1); // presses made meanwhile wait in their record
+        rest(PAUSA_ESPERA_MS);
     }
 
     lprintf("Desinicializando juego...");

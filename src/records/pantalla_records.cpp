@@ -140,7 +140,7 @@ void espera_suelta_teclas()
 {
     poll_joystick();
     while (boton_joystick() && !cierre_pedido()) {
-        rest(1);
+        rest(PAUSA_ESPERA_MS);
         poll_joystick();
     }
     olvida_pulsaciones();
@@ -152,7 +152,7 @@ void espera_tecla_de_cierre()
         poll_joystick();
         if (pulsada_tecla_de_cierre() || boton_joystick() || cierre_pedido())
             return;
-        rest(1);
+        rest(PAUSA_ESPERA_MS);
     }
 }
 
@@ -231,7 +231,7 @@ void pide_nombre(int posicion)
             cursor_mostrado = cursor;
             memcpy(mostrado, nombre_nuevo, sizeof mostrado);
         }
-        rest(1);
+        rest(PAUSA_ESPERA_MS);
     }
 }
 
