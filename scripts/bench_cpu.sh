@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# bench_cpu.sh [--par] [seconds] -- the share of a core that the game takes on each of its
+# screens, in a real 640 x 480 window under a private Xvfb: the menu, play with the arrows
+# held (left and right in turn), the records table and name entry, each over a fixed
+# window (10 s unless given), with the X server's share beside it. With --par, Debian's
+# lbreakout2 is installed if missing; when it is installed its menu and play are measured
+# in the same run and the ratios printed. QUIMBELO_EXE measures another build of the game
+# (an older one, say); QUIMBELO_RONDAS repeats every figure and prints the median.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/comun.sh
+
+par=no
+if [ "${1:-}" = "--par" ]; then
+    par=si
+    shift
+fi
+segundos=${1:-10}
+rondas=${QUIMBELO_RONDAS:-1}
+
+instala_paquetes "${PAQUETES_JUEGO[@]}" xvfb xdotool
+[ "$par" = si ] && instala_paquetes lbreakout2
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target quimbelo niveles >/dev/null
+exe=${QUIMBELO_EXE:-$PWD/build/quimbelo}
+lbreakout2=$(PATH=$PATH:/usr/games command -v lbreakout2 || true)
+niveles=$PWD/build/levels
+
+tmp=$(mktemp -d)
+xvfb_pid=
+juego_pid=
+termina() {
+    [ -n "$juego_pid" ] && kill "$juego_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap termina EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$tmp/display")"
+hz=$(getconf CLK_TCK)
+
+# CPU time of a process so far, in clock ticks (user + system).
+ticks_cpu() {
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}
+
+# mide PID: "<share of PID> <share of the X server>", in % of a core over the window.
+mide() {
+    local a x0 t0 b x1 t1
+    a=$(ticks_cpu "$1"); x0=$(ticks_cpu "$xvfb_pid"); t0=$(date +%s.%N)
+    sleep "$segundos"
+    b=$(ticks_cpu "$1"); x1=$(ticks_cpu "$xvfb_pid"); t1=$(date +%s.%N)
+    awk -v a="$a" -v b="$b" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
+        'BEGIN { s = (t1 - t0) * hz; printf "%.1f %.1f\n", 100 * (b - a) / s, 100 * (x1 - x0) / s }'
+}
+
+# Presses and holds on the window found by `busca`; a press is held 100 ms, which older
+# builds that read only held keys also see.
+ventana=
+tecla() {
+    xdotool windowfocus "$ventana" keydown "$1" sleep 0.1 keyup "$1" >/dev/null 2>&1 || true
+    sleep 0.3
+}
+busca() {
+    ventana=
+    for _ in $(seq 100); do
+        ventana=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1 || true)
+        [ -n "$ventana" ] && return 0
+        sleep 0.1
+    done
+    echo "no window of class $1" >&2
+    return 1
+}
+# Holds the left arrow and the right arrow in turn until the file $1 is gone.
+mueve_raqueta() {
+    while [ -e "$1" ]; do
+        for k in Left Right; do
+            xdotool windowfocus "$ventana" keydown "$k" >/dev/null 2>&1 || true
+            sleep 0.5
+            xdotool keyup "$k" >/dev/null 2>&1 || true
+        done
+    done
+}
+mide_jugando() {
+    touch "$tmp/jugando"
+    mueve_raqueta "$tmp/jugando" &
+    local movedor=$!
+    mide "$1"
+    rm -f "$tmp/jugando"
+    wait "$movedor"
+}
+
+# A game folder: the executable, quimbelo.cfg for 640 x 480, the records given as scores.
+prepara_juego() {
+    local dir=$tmp/juego$1
+    shift
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$exe" "$dir/quimbelo"
+    printf '[Proyecto_Quimbelo]\nancho_pantalla = 640\nalto_pantalla = 480\n' >"$dir/quimbelo.cfg"
+    {
+        echo "[hiscore]"
+        local n=1
+        for p in "$@"; do
+            echo "score$n = $p"
+            echo "name$n = Jugador $n"
+            n=$((n + 1))
+        done
+    } >"$dir/quimbelo.rec"
+    echo "$dir"
+}
+arranca() {
+    (cd "$1" && PATH=/usr/bin:/bin exec ./quimbelo -l juego.log >/dev/null 2>&1) &
+    juego_pid=$!
+    busca allegro
+    sleep 2
+}
+sal() {
+    kill "$juego_pid" 2>/dev/null || true
+    wait "$juego_pid" 2>/dev/null || true
+    juego_pid=
+}
+
+# One round: prints "menu records juego nombre" lines of "<game> <X server>".
+ronda_juego() {
+    # Menu and records table, with records that a score of 0 does not beat.
+    local dir intento cifra
+    dir=$(prepara_juego A 9000 8000 7000 6000 5000 4000 3000 2000)
+    arranca "$dir"
+    echo "menu $(mide "$juego_pid")"
+    tecla Down; tecla Return; sleep 2
+    echo "records $(mide "$juego_pid")"
+    sal
+    # Play on the shipped levels; a game that ends inside the window (its records screen
+    # would count) is played again.
+    for intento in 1 2 3 4 5; do
+        dir=$(prepara_juego A 9000 8000 7000 6000 5000 4000 3000 2000)
+        cp -r "$niveles" "$dir/levels"
+        arranca "$dir"
+        tecla Return; sleep 1
+        cifra=$(mide_jugando "$juego_pid")
+        sal
+        if ! grep -q "se salio del bucle de juego" "$dir/juego.log"; then
+            echo "juego $cifra"
+            break
+        fi
+    done
+    # Name entry: with no level the game ends at once with 0 points, which beats these.
+    dir=$(prepara_juego B -1 -2 -3 -4 -5 -6 -7 -8)
+    arranca "$dir"
+    tecla Return; sleep 2
+    echo "nombre $(mide "$juego_pid")"
+    sal
+}
+
+ronda_par() {
+    mkdir -p "$tmp/casa"
+    (HOME=$tmp/casa exec "$lbreakout2" >/dev/null 2>&1) &
+    juego_pid=$!
+    busca lbreakout2
+    sleep 3
+    echo "par_menu $(mide "$juego_pid")"
+    # Local Game, then Start Original Set; SPACE serves the ball.
+    tecla Down; tecla Return; tecla Down; tecla Down; tecla Return; sleep 2; tecla space
+    echo "par_juego $(mide_jugando "$juego_pid")"
+    sal
+}
+
+: >"$tmp/cifras"
+for _ in $(seq "$rondas"); do
+    ronda_juego >>"$tmp/cifras"
+    if [ -n "$lbreakout2" ]; then
+        ronda_par >>"$tmp/cifras"
+    fi
+done
+
+# Median of the rounds for each figure.
+mediana() {
+    grep "^$1 " "$tmp/cifras" | awk -v c="$2" '{print $c}' | sort -n |
+        awk '{v[NR] = $1} END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print "-" }'
+}
+echo "CPU, % of one core, over ${segundos} s windows, median of $rondas round(s); $exe"
+printf '%-28s %8s %10s\n' "screen" "game" "X server"
+for f in menu:"main menu" records:"records table" juego:"play, arrows held" nombre:"name entry"; do
+    printf '%-28s %8s %10s\n' "${f#*:}" "$(mediana "${f%%:*}" 2)" "$(mediana "${f%%:*}" 3)"
+done
+if grep -q "^par_" "$tmp/cifras"; then
+    printf '%-28s %8s %10s\n' "lbreakout2 menu" "$(mediana par_menu 2)" "$(mediana par_menu 3)"
+    printf '%-28s %8s %10s\n' "lbreakout2 play" "$(mediana par_juego 2)" "$(mediana par_juego 3)"
+    awk -v a="$(mediana menu 2)" -v b="$(mediana par_menu 2)" -v c="$(mediana juego 2)" \
+        -v d="$(mediana par_juego 2)" 'BEGIN {
+            if (b > 0) printf "menu: game / lbreakout2 = %.2f\n", a / b
+            if (d > 0) printf "play: game / lbreakout2 = %.2f\n", c / d }'
+fi
