@@ -6,6 +6,8 @@
 #include "frame/frame.h"
 #include "records/records.h"
 
+#include <allegro.h>
+
 #include <cstdlib>
 
 namespace {
@@ -32,6 +34,28 @@ void pierde_pelota(datos_juego *datos, int32_t *segundo_saque)
     datos->estado |= JUEGO_SAQUE;
     *segundo_saque = segundos.load();
     datos->velocidad = 0;
+}
+
+// The levels folder is named once per run: every later game would only repeat it.
+void avisa_sin_niveles()
+{
+    static bool avisado = false;
+    if (!avisado) {
+        char carpeta[TAM_RUTA];
+        append_filename(carpeta, directorio_programa, "levels", sizeof carpeta);
+        eprintf("bucle_juego: no hay ningun nivel en '%s'", carpeta);
+        avisado = true;
+    }
+    muestra_sin_niveles();
+}
+
+// Lost or run out of levels, the game says so before the records; left with ESC, not.
+void anuncia_final(datos_juego *datos, int niveles_cargados, bool sin_mas_niveles)
+{
+    if (sin_mas_niveles && niveles_cargados == 0)
+        avisa_sin_niveles();
+    else if (sin_mas_niveles || (datos->estado & JUEGO_FIN_PARTIDA))
+        muestra_fin_de_partida(datos);
 }
 
 } // namespace
@@ -89,6 +113,8 @@ void juega_nivel(datos_juego *datos)
         return;
     for (;;) {
         recoge_entrada_usuario(datos);
+        if (pausa_pedida(datos))
+            pausa_partida(datos, &segundo_saque);
         // Nothing to simulate yet: sleep a little and read the keyboard again. Presses
         // are recorded meanwhile, and a tick waits at most a millisecond.
         if (ticks_juego.load() == 0) {
@@ -124,19 +150,26 @@ int bucle_juego(datos_juego *datos)
     }
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
-    int nivel = 0;
+    int nivel = 0, niveles_cargados = 0;
+    bool sin_mas_niveles = false; // the game ended on a level that did not load
+    vigila_foco();
     while (!partida_terminada(datos)) {
-        if (carga_nivel(datos, &nivel)) {
+        sin_mas_niveles = !carga_nivel(datos, &nivel);
+        if (!sin_mas_niveles) {
+            niveles_cargados++;
             prepara_saque(datos);
             juega_nivel(datos);
         } else {
             lprintf("El nivel %d no existe", nivel);
         }
     }
+    deja_de_vigilar_foco();
     lprintf("bucle_juego: se salio del bucle de juego. Puntos: %d", datos->puntos);
     // A game abandoned by a close request shows no records screen: the program ends.
-    if (!cierre_pedido())
+    if (!cierre_pedido()) {
+        anuncia_final(datos, niveles_cargados, sin_mas_niveles);
         muestra_records(datos->puntos);
+    }
     datos->estado = 0;
     dibuja_menu();
     clear_keybuf();

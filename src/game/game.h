@@ -74,6 +74,23 @@ void prepara_saque(datos_juego *datos);      // ball and paddle at the serve pos
 void juega_nivel(datos_juego *datos);        // the frame loop of one level
 void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
 
+// ---- Pause and the end of a game -------------------------------------------------------------
+// For the length of a game, a loss of the window's keyboard focus asks for a pause.
+void vigila_foco();
+void deja_de_vigilar_foco();
+// 1 when the player asked for a pause since the last call: a press of P (read from the
+// keys held, as recoge_entrada_usuario leaves them), or the focus lost.
+int pausa_pedida(datos_juego *datos);
+// "PAUSA" over the playfield until P or ENTER resumes; ESC adds JUEGO_ABANDONO. The
+// ticks of the pause are dropped and a serve waits from its end (*segundo_saque); the
+// text's area is marked for repainting.
+void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
+// "FIN DE LA PARTIDA" and "Puntos: N" over the playfield, for about two seconds or
+// until SPACE, ENTER or ESC.
+void muestra_fin_de_partida(datos_juego *datos);
+// The same for a game that found no level at all, over an empty playfield.
+void muestra_sin_niveles();
+
 // ---- Ball ------------------------------------------------------------------------------
 // Results of comprueba_posicion.
 constexpr int POS_LIBRE = 0;
