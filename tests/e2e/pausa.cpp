@@ -21,7 +21,7 @@ const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Punto
 void prepara_dos_niveles(const std::string &dir)
 {
     fs::create_directories(dir + "/levels");
-    guarda_nivel(dir + "/levels/mapa00.pcx", {{5, 0, 49, 2}});
+    guarda_nivel(dir + "/levels/mapa00.pcx", {{5, 0, 49, 0}});
     guarda_nivel(dir + "/levels/mapa01.pcx", {{5, 0, 49, 4}});
     // Scores the game cannot beat: no name entry holds the records screen.
     guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
@@ -118,12 +118,16 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     imagen quieta;
     ASSERT_TRUE(espera_hasta([&] { quieta = foto(); return muestra_pausa(quieta); }, 3))
         << "no PAUSA on the playfield";
+    const std::string traza = log();
     espera_ms(1500);
     EXPECT_TRUE(iguales(quieta, foto(), 0, 0, ANCHO, ALTO)) << "something moved in the pause";
-    EXPECT_FALSE(en_log("elimina_ladrillo")) << "the brick was hit during the pause";
+    EXPECT_EQ(log(), traza) << "the game went on during the pause";
     pulsa("p");
     EXPECT_TRUE(espera_hasta([&] { return amarillos(foto(), 70, 85, 110, 30) == 0; }, 3))
         << "PAUSA stayed after resuming";
+    // The pause's ticks are not run afterwards: the ball goes on from where it stood,
+    // still a second's flight from the brick.
+    EXPECT_EQ(log(), traza) << "the ball jumped ahead after the pause";
 
     // ---- The second level's serve: the focus goes to another window and comes back.
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
