@@ -22,7 +22,7 @@ constexpr struct {
     uint32_t bit;
 } TECLAS_PULSADAS[] = {
     {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
-    {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},
+    {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},   {KEY_P, PULSA_P},
 };
 
 void dibuja_sprites(datos_juego *datos)

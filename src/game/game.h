@@ -20,6 +20,7 @@ constexpr uint32_t PULSA_ABAJO  = 0x02;
 constexpr uint32_t PULSA_ENTER  = 0x04;
 constexpr uint32_t PULSA_F10    = 0x08;
 constexpr uint32_t PULSA_ESC    = 0x10;
+constexpr uint32_t PULSA_P      = 0x20;
 
 constexpr int MAPA_ANCHO = 50; // brick map, cells
 constexpr int MAPA_ALTO = 40;
@@ -78,8 +79,8 @@ void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddl
 // For the length of a game, a loss of the window's keyboard focus asks for a pause.
 void vigila_foco();
 void deja_de_vigilar_foco();
-// 1 when the player asked for a pause since the last call: a press of P (read from the
-// keys held, as recoge_entrada_usuario leaves them), or the focus lost.
+// 1 when the player asked for a pause: a press of P in the last reading of
+// recoge_entrada_usuario, or the focus lost since the last call.
 int pausa_pedida(datos_juego *datos);
 // "PAUSA" over the playfield until P or ENTER resumes; ESC adds JUEGO_ABANDONO. The
 // ticks of the pause are dropped and a serve waits from its end (*segundo_saque); the

@@ -18,11 +18,9 @@ constexpr int PAUSA_X = 70, PAUSA_Y = 85, PAUSA_ANCHO = 110, PAUSA_ALTO = 30;
 constexpr int FIN_X = 20, FIN_Y = 70, FIN_ANCHO = 210, FIN_ALTO = 24;
 constexpr int PUNTOS_Y = 104, PUNTOS_ALTO = 20;
 constexpr auto DURACION_MENSAJE = std::chrono::seconds(2);
-constexpr int ESPERA_MS = 10;
 
 // Raised by the library's own thread when the window loses the keyboard focus.
 std::atomic<bool> foco_perdido{false};
-bool p_sostenida = false;
 
 void al_perder_el_foco()
 {
@@ -44,25 +42,23 @@ void escribe_en_campo(int x, int y, int ancho, int alto, const char *texto)
 // The first of `teclas` pressed since the last look, or 0. Other presses are dropped.
 int tecla_pulsada(std::initializer_list<int> teclas)
 {
-    int vista = 0;
-    while (keypressed()) {
-        int k = readkey() >> 8;
-        for (int t : teclas)
-            if (k == t && vista == 0)
-                vista = k;
-    }
-    return vista;
+    bool pulsadas[KEY_MAX];
+    toma_pulsaciones(pulsadas);
+    for (int t : teclas)
+        if (pulsadas[t])
+            return t;
+    return 0;
 }
 
-// A message stays about two seconds, or until SPACE, ENTER or ESC.
+// A message stays about two seconds, or until SPACE, ENTER or ESC pressed from now on.
 void espera_mensaje()
 {
-    clear_keybuf();
+    olvida_pulsaciones();
     auto fin = std::chrono::steady_clock::now() + DURACION_MENSAJE;
-    while (std::chrono::steady_clock::now() < fin) {
+    while (std::chrono::steady_clock::now() < fin && !cierre_pedido()) {
         if (tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC}))
             return;
-        rest(ESPERA_MS);
+        rest(PAUSA_ESPERA_MS);
     }
 }
 
@@ -87,11 +83,10 @@ int pausa_pedida(datos_juego *datos)
         eprintf("pausa_pedida: puntero nulo");
         return 0;
     }
-    // One pause per press of P, however long it is held.
-    bool p = key[KEY_P] != 0;
-    bool pulsada = p && !p_sostenida;
-    p_sostenida = p;
-    return (pulsada || foco_perdido.exchange(false)) ? 1 : 0;
+    bool pulsada = (datos->pulsadas & PULSA_P) != 0;
+    bool pedida = foco_perdido.exchange(false) || pulsada;
+    // A game being left is not paused on its way out.
+    return pedida && !(datos->estado & JUEGO_ABANDONO) ? 1 : 0;
 }
 
 void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
@@ -101,17 +96,18 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
         return;
     }
     escribe_en_campo(PAUSA_X, PAUSA_Y, PAUSA_ANCHO, PAUSA_ALTO, "PAUSA");
-    clear_keybuf();
+    // The P that paused, still held, does not resume at once.
+    olvida_pulsaciones();
     for (;;) {
-        int k = tecla_pulsada({KEY_P, KEY_ENTER, KEY_ESC});
-        if (k == KEY_ESC)
+        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER});
+        // A close request leaves the game as ESC does.
+        if (k == KEY_ESC || cierre_pedido())
             datos->estado |= JUEGO_ABANDONO;
-        if (k != 0)
+        if (k != 0 || cierre_pedido())
             break;
-        rest(ESPERA_MS);
+        rest(PAUSA_ESPERA_MS);
     }
-    // The P that resumed must not pause again; a focus lost meanwhile changes nothing.
-    p_sostenida = key[KEY_P] != 0;
+    // A focus lost during the pause changes nothing.
     foco_perdido.store(false);
     marca_zona_borrado(lista_repintado, PAUSA_X, PAUSA_Y, PAUSA_ANCHO, PAUSA_ALTO);
     // The game's clocks stood still: the ticks of the pause are not run, and a serve
