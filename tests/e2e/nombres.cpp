@@ -1,6 +1,6 @@
-// nombres.cpp -- name entry as a Spanish-speaking player meets it: the help line, accented
-// letters and spaces typed with real keys, the name in the records file and on the
-// screen of the next start.
+// nombres.cpp -- the end of a lost game and name entry as a Spanish-speaking player meets
+// them: the game-over message, the help line, accented letters and spaces typed with
+// real keys, the name in the records file and on the screen of the next start.
 #include "e2e.h"
 
 #include <filesystem>
@@ -40,6 +40,17 @@ protected:
                             5);
     }
 
+    // "FIN DE LA PARTIDA" in yellow across the playfield's middle.
+    bool muestra_fin_de_partida(const imagen &img) const
+    {
+        const uint32_t amarillo = color_en_pantalla(255, 255, 0);
+        int n = 0;
+        for (int y = p.origen_y + p.escala * 70; y < p.origen_y + p.escala * 94; y++)
+            for (int x0 = p.origen_x + p.escala * 20; x0 < p.origen_x + p.escala * 230; x0++)
+                n += img.pixel(x0, y) == amarillo;
+        return n > 300;
+    }
+
     void arranca()
     {
         juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
@@ -54,9 +65,11 @@ protected:
         pulsa("Return");
         baja_tecla(x.display, ventana, "Left");
         int slot = -1;
+        bool fin_visto = false;
         espera_hasta(
             [&] {
                 imagen img = foto();
+                fin_visto = fin_visto || muestra_fin_de_partida(img);
                 for (int i = 0; i < 8 && slot < 0 && p.muestra_records(img); i++)
                     if (muestra_caja(img, i))
                         slot = i;
@@ -64,6 +77,7 @@ protected:
             },
             60);
         suelta_tecla(x.display, ventana, "Left");
+        EXPECT_TRUE(fin_visto) << "the last ball lost, and no FIN DE LA PARTIDA before the records";
         espera_ms(300); // keys typed before the entry starts are dropped
         return slot;
     }
