@@ -57,6 +57,7 @@ static void reinicia_programa()
         finaliza_logging();
     estado_programa = 0;
     nombre_fichero_log[0] = '\0';
+    fichero_log_rechazado = false;
     inicializa_cola_errores();
 }
 

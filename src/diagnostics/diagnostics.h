@@ -36,6 +36,9 @@ extern mensaje_log *log_fin;
 extern uint32_t log_num;
 extern uint32_t log_max;
 extern char nombre_fichero_log[1024];
+// A log file was named this run that is not a regular file (a FIFO, a device): the
+// run keeps no log file, and the configured one is not consulted either.
+extern bool fichero_log_rechazado;
 
 // Starts the log with a capacity (0 counts as 1), writes the date line and the
 // version report. Returns 0, 1 or 2 out of memory, 3 already active.
@@ -52,6 +55,8 @@ void lprintf(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 
 // Accepts a log file (0), or turns log files off for "NULL" in any case (0).
 // 1 null name, 2 a log file already in use, 3 the file cannot be opened.
+// A name that is not a regular file is reported, never opened, and leaves the run
+// without a log file (0, fichero_log_rechazado set).
 int comprueba_validez_fichero_log(const char *nombre);
 
 // Internal steps of the log, exposed for its tests.

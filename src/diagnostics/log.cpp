@@ -12,11 +12,15 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 mensaje_log *log_inicio = nullptr;
 mensaje_log *log_fin = nullptr;
 uint32_t log_num = 0;
 uint32_t log_max = 1;
 char nombre_fichero_log[1024];
+bool fichero_log_rechazado = false;
 
 namespace {
 
@@ -30,12 +34,20 @@ const char *fecha_actual()
     return local ? asctime(local) : "fecha desconocida\n";
 }
 
-// Opens a log path, in the library's encoding, for appending.
-FILE *abre_fichero_log(const char *ruta)
+// Opens a log path, in the library's encoding, for appending (created when
+// missing). Null when it cannot be opened; *no_regular then tells a FIFO, device or
+// folder, which is never opened: it would block or do something.
+FILE *abre_fichero_log(const char *ruta, bool *no_regular = nullptr)
 {
     char nombre[TAM_RUTA];
     const char *nativa = ruta_para_sistema(ruta, nombre, sizeof nombre);
-    return nativa ? fopen(nativa, "at") : nullptr;
+    int fd = nativa ? abre_fichero_regular(nativa, O_WRONLY | O_APPEND | O_CREAT, 0666) : -1;
+    if (no_regular)
+        *no_regular = fd == FICHERO_NO_REGULAR;
+    FILE *fichero = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !fichero)
+        close(fd);
+    return fichero;
 }
 
 mensaje_log *crea_centinela()
@@ -200,7 +212,16 @@ int comprueba_validez_fichero_log(const char *nombre)
     char ruta[sizeof nombre_fichero_log];
     // A relative name whose current folder cannot be read or does not fit is refused.
     const bool resuelta = ruta_absoluta(ruta, nombre, sizeof ruta);
-    FILE *prueba = resuelta ? abre_fichero_log(ruta) : nullptr;
+    bool no_regular = false;
+    FILE *prueba = resuelta ? abre_fichero_log(ruta, &no_regular) : nullptr;
+    if (no_regular) {
+        // The run goes on without a log file, and this choice is not stored.
+        eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging: "
+                "no es un fichero regular.",
+                ruta);
+        fichero_log_rechazado = true;
+        return 0;
+    }
     if (!prueba) {
         eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging.",
                 resuelta ? ruta : nombre);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Program flags word -----------------------------------------------------
 // Seven independent bits, changed only on the main thread.
@@ -100,16 +101,58 @@ int decodifica_linea_de_comandos(int argc, char **argv);
 
 // Makes fichero_configuracion the current configuration for the rest
 // of the run and takes the configured log file. Sets EST_CAMBIO_MODO when the
-// file does not exist.
+// file does not exist or cannot be used.
 void lee_configuracion();
 
-// The library's configuration code handles only well-formed UTF-8 safely: its
-// reader spins forever on some other byte runs (FE or FD then six A5 bytes), and
-// writing malformed text back corrupts its heap.
-// Before a configuration-format file is opened, a file that is not well-formed
-// UTF-8 is moved aside to "<ruta>.danado" and the move is reported as `funcion`'s. 0 the file is absent or readable;
-// 1 it was damaged and moved aside; 2 it is damaged and could not be moved.
-int aparta_fichero_danado(const char *funcion, const char *ruta);
+// Writes the program's configuration back to quimbelo.cfg when it changed since it
+// was read or last written, replacing the file whole (see escribe_fichero_texto).
+// Nothing happens before lee_configuracion, nor for a file that was refused.
+// The program's configuration must be the current one.
+void guarda_configuracion();
+
+// ---- The player's files ------------------------------------------------------------
+// The configuration and records files are never handed to the library by name: it
+// would block on a FIFO, hang on some malformed UTF-8 and write the file in place.
+// They are read here into text the library reads from memory, and written here whole.
+
+// lee_fichero_texto results.
+constexpr int FICHERO_LEIDO = 0;      // well-formed UTF-8, as read
+constexpr int FICHERO_CONVERTIDO = 1; // not UTF-8: read as Latin-1 and converted to UTF-8
+constexpr int FICHERO_AUSENTE = 2;    // missing, or damaged and moved aside: empty text
+constexpr int FICHERO_RECHAZADO = 3;  // not a regular file, or unreadable: empty text;
+                                      // reported, and the file must not be replaced
+
+// Reads a configuration-style file (path in the library's encoding) whole into
+// texto, in UTF-8, never blocking. A file holding a zero byte is not text: it is moved
+// to the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
+// Every report is `funcion`'s and names the file.
+int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto);
+
+// Replaces the file by texto: a temporary file in the same folder, flushed to the
+// disk, renamed over the old one (missing folders on the way are created). 0; or -1,
+// the old file untouched, and `funcion`'s report with the system's reason queued once.
+// A link is followed; a file that is not regular is never replaced.
+int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto);
+
+// abre_fichero_regular's result for a FIFO, device or socket.
+constexpr int FICHERO_NO_REGULAR = -2;
+// open(2) of a native path that refuses at once whatever is not a regular file,
+// without opening it: FICHERO_NO_REGULAR, or -1 with EISDIR for a folder. The
+// descriptor, or -1 with errno.
+int abre_fichero_regular(const char *nativa, int banderas, int modo);
+
+// A configuration text in an anonymous memory file, for the library to read with
+// set_config_file(ruta) and to write its own format into (flush_config_file).
+struct configuracion_en_memoria {
+    int fd = -1;
+    char ruta[32] = "";
+};
+// 0, or -1 (nothing to close) when the memory file cannot be made.
+int abre_configuracion_en_memoria(configuracion_en_memoria *c, const std::string &texto);
+// What the library last wrote there: 0, or -1.
+int texto_de_configuracion(const configuracion_en_memoria &c, std::string *texto);
+// No configuration may have it as its file any more when it is closed.
+void cierra_configuracion_en_memoria(configuracion_en_memoria *c);
 
 // ---- File names -------------------------------------------------------------------------
 // From decodifica_linea_de_comandos on, the library hands its file names to the

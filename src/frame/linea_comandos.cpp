@@ -6,11 +6,11 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -172,22 +172,6 @@ size_t secuencia_utf8(const unsigned char *t, size_t n)
     return 0;
 }
 
-// True when the file is well-formed UTF-8 (or missing), the only text the library's
-// configuration code handles safely. The files the game writes itself always are.
-bool es_utf8(const char *nativa)
-{
-    FILE *f = fopen(nativa, "rb");
-    if (!f)
-        return true;
-    std::vector<char> texto;
-    char bloque[4096];
-    size_t n;
-    while ((n = fread(bloque, 1, sizeof bloque, f)) > 0)
-        texto.insert(texto.end(), bloque, bloque + n);
-    fclose(f);
-    return es_texto_utf8(texto.data(), texto.size());
-}
-
 } // namespace
 
 bool es_texto_utf8(const char *texto, size_t n)
@@ -233,44 +217,73 @@ int decodifica_linea_de_comandos(int argc, char **argv)
     return 0;
 }
 
-int aparta_fichero_danado(const char *funcion, const char *ruta)
+namespace {
+
+// The program's configuration as the library holds it for the whole run, and what
+// its file held.
+configuracion_en_memoria configuracion;
+std::string configuracion_en_disco; // the file's text as last read or written
+bool disco_conocido = false;        // ... when the file holds exactly that
+bool configuracion_guardable = false;
+
+// The library works on a memory copy: from here on every configuration call of the
+// program works on it, except while the records store has switched to its file.
+void abre_configuracion(const std::string &texto)
 {
-    char conversion[TAM_RUTA];
-    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
-    if (!nativa || es_utf8(nativa))
-        return 0;
-    char destino[TAM_RUTA + 8];
-    snprintf(destino, sizeof destino, "%s.danado", nativa);
-    if (!cabe_en(destino, TAM_RUTA) || rename(nativa, destino) != 0) {
-        eprintf("%s: el fichero %s esta danado y no se pudo apartar", funcion, ruta);
-        return 2;
+    configuracion_en_memoria anterior = configuracion;
+    if (abre_configuracion_en_memoria(&configuracion, texto) == 0) {
+        set_config_file(configuracion.ruta);
+    } else {
+        eprintf("lee_configuracion: no se pudo preparar la configuracion en memoria: %s; "
+                "no se guardara",
+                strerror(errno));
+        set_config_data(texto.data(), static_cast<int>(texto.size()));
+        configuracion_guardable = false;
     }
-    eprintf("%s: el fichero %s esta danado; se ha apartado como %s.danado", funcion, ruta, ruta);
-    return 1;
+    // Only now that the library has left it.
+    cierra_configuracion_en_memoria(&anterior);
 }
+
+} // namespace
 
 void lee_configuracion()
 {
-    const char *fichero = fichero_configuracion;
-    if (aparta_fichero_danado("lee_configuracion", fichero) == 2) {
-        // Unreadable and stuck in place: run on an empty configuration kept in memory.
-        set_config_data("", 0);
+    std::string texto;
+    int leido = lee_fichero_texto("lee_configuracion", fichero_configuracion, &texto);
+    // A first run asks the player for a graphics mode; so does a file that cannot be used.
+    if (leido == FICHERO_AUSENTE || leido == FICHERO_RECHAZADO)
         activa_bit_programa(EST_CAMBIO_MODO);
-        return;
-    }
-    // A first run asks the player for a graphics mode.
-    if (!exists(fichero))
-        activa_bit_programa(EST_CAMBIO_MODO);
-    set_config_file(fichero);
+    configuracion_guardable = leido != FICHERO_RECHAZADO;
+    configuracion_en_disco = texto;
+    // A converted file is written back in UTF-8 at the first save.
+    disco_conocido = leido != FICHERO_CONVERTIDO;
+    abre_configuracion(texto);
 
     if (bit_programa(EST_LOG_DESACTIVADO)) {
         set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, "NULL");
+        guarda_configuracion();
         return;
     }
-    if (bit_programa(EST_FICHERO_LOG))
+    // A log file named on the command line, used or refused, wins over the configured one.
+    if (bit_programa(EST_FICHERO_LOG) || fichero_log_rechazado)
         return;
     // A refused configured file costs its message only; the run goes on without one.
     const char *configurado = get_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nullptr);
     if (configurado)
         comprueba_validez_fichero_log(configurado);
+}
+
+void guarda_configuracion()
+{
+    if (configuracion.fd < 0)
+        return;
+    flush_config_file();
+    std::string texto;
+    if (texto_de_configuracion(configuracion, &texto) != 0 || !configuracion_guardable ||
+        (disco_conocido && texto == configuracion_en_disco))
+        return;
+    if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0) {
+        configuracion_en_disco = texto;
+        disco_conocido = true;
+    }
 }

@@ -139,6 +139,7 @@ void finaliza_programa()
     remove_keyboard();
     if (records_cargados)
         guarda_records();
+    guarda_configuracion();
     muestra_cola_errores();
     muestra_ayuda();
     allegro_exit();

@@ -355,5 +355,8 @@ void muestra_records(int32_t puntos)
         espera_tecla_de_cierre();
     else
         pide_nombre(posicion);
+    // A named record is kept at once, not only if the run reaches its end.
+    if (posicion >= 0)
+        guarda_records();
     espera_suelta_teclas();
 }

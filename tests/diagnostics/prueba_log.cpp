@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -212,6 +214,31 @@ TEST_F(Log, FicherosRechazados)
     }
     // No cut name was created in their place.
     EXPECT_TRUE(fs::is_empty(hondo));
+}
+
+// A FIFO would block the open for ever and a device may do something when opened:
+// neither is opened, the run goes on without a log file, and no choice is kept.
+TEST_F(Log, FicheroQueNoEsRegularNoSeAbreNiSeUsa)
+{
+    const std::string tuberia = dir + "/tuberia.log";
+    ASSERT_EQ(mkfifo(tuberia.c_str(), 0644), 0);
+    for (const std::string &nombre : {tuberia, std::string("/dev/null")}) {
+        estado_programa = 0;
+        fichero_log_rechazado = false;
+        inicializa_cola_errores();
+        EXPECT_EQ(comprueba_validez_fichero_log(nombre.c_str()), 0) << nombre;
+        EXPECT_EQ(estado_programa, 0) << nombre;
+        EXPECT_TRUE(fichero_log_rechazado) << nombre;
+        EXPECT_EQ(mensajes_cola(),
+                  std::vector<std::string>{"\ncomprueba_validez_fichero_log: No se puede usar " +
+                                           nombre +
+                                           " como fichero de logging: no es un fichero regular."});
+        inicia_log_vacio();
+        lprintf("una linea");
+        finaliza_logging();
+        EXPECT_STREQ(get_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, ""), "") << nombre;
+    }
+    EXPECT_TRUE(fs::is_fifo(tuberia));
 }
 
 TEST_F(Log, FicheroQueDejaDeAbrirseCuestaUnMensajePorLinea)

@@ -1,10 +1,14 @@
 // fallos.cpp -- failures a player can meet, each through the real executable: a log
-// file that stops being writable, a records file that cannot be written, a mode the
-// X server will not give, no X server, and the mode dialog cancelled.
+// file that stops being writable, a records file that cannot be written, FIFOs in place
+// of the game's files, a mode the X server will not give, no X server, and the mode
+// dialog cancelled.
 #include "e2e.h"
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -41,8 +45,8 @@ TEST(FallosDeUsuario, FicheroDeLogQueDejaDeAbrirseDesbordaLaCola)
         << r.salida;
 }
 
-// The records file is a folder here, so saving it fails (even for root): the game still
-// ends normally and says nothing about it.
+// The records file is a folder here, so it can be neither read nor replaced (even by
+// root): the game still ends normally, says so once, and leaves the folder alone.
 TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
 {
     servidor_x x;
@@ -57,8 +61,61 @@ TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
     auto r = juego.espera(20);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0);
-    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(r.salida, "\ncarga_records: no se pudo leer " + d.fichero("quimbelo.rec") +
+                            ": Is a directory\n \n");
     EXPECT_TRUE(fs::is_directory(d.fichero("quimbelo.rec")));
+}
+
+// A FIFO where the records, the configuration or the log file should be is never opened
+// (an open would wait for a writer or reader for ever): the game starts, runs and ends,
+// says which file it did not use, and the FIFO is still there. A log FIFO is not
+// remembered for the next start.
+TEST(FallosDeUsuario, FifosEnLugarDeFicherosNoCuelganElJuego)
+{
+    struct caso {
+        const char *fifo;
+        std::vector<std::string> opciones;
+        std::string mensaje; // after the FIFO's path
+    } casos[] = {
+        {"quimbelo.rec", {}, " no es un fichero regular; no se usa"},
+        {"tuberia.log", {"-l", "tuberia.log"}, " como fichero de logging: no es un fichero regular."},
+        // No usable size is stored: a help run, with no graphics mode and no dialog.
+        {"quimbelo.cfg", {"-h"}, " no es un fichero regular; no se usa"},
+    };
+    const std::string prefijos[] = {"carga_records: ",
+                                    "comprueba_validez_fichero_log: No se puede usar ",
+                                    "lee_configuracion: "};
+    for (size_t i = 0; i < std::size(casos); i++) {
+        const caso &c = casos[i];
+        SCOPED_TRACE(c.fifo);
+        servidor_x x;
+        directorio_juego d;
+        if (std::string(c.fifo) != "quimbelo.cfg")
+            escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
+        ASSERT_EQ(mkfifo(d.fichero(c.fifo).c_str(), 0644), 0);
+        std::vector<std::string> args{d.exe()};
+        args.insert(args.end(), c.opciones.begin(), c.opciones.end());
+        proceso juego(args, x.display, d.ruta);
+        if (c.opciones != std::vector<std::string>{"-h"}) {
+            std::string ventana = ventana_de_tamano(x.display, 320, 200);
+            ASSERT_FALSE(ventana.empty());
+            ASSERT_TRUE(espera_hasta(
+                [&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
+            pulsa_tecla(x.display, ventana, "Escape");
+        }
+        auto r = juego.espera(20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0) << r.salida;
+        EXPECT_EQ(r.salida.rfind("\n" + prefijos[i] + d.fichero(c.fifo) + c.mensaje + "\n", 0),
+                  0u)
+            << r.salida;
+        EXPECT_TRUE(fs::is_fifo(d.fichero(c.fifo)));
+        if (std::string(c.fifo) == "tuberia.log") {
+            EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "fichero_log"), "");
+            EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[7],
+                      std::make_pair(24, std::string("Zoilo Trax")));
+        }
+    }
 }
 
 // Start-ups that end before the game: the dialog cancelled, also after a mode the X

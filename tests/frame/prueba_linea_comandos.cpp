@@ -8,10 +8,14 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -276,27 +280,72 @@ TEST_F(LineaComandos, ConfiguracionQueFaltaPideElegirModo)
     ASSERT_EQ(decodifica({}), 0);
     lee_configuracion();
     EXPECT_TRUE(bit_programa(EST_CAMBIO_MODO));
+    // Nothing stored, nothing written.
+    guarda_configuracion();
+    EXPECT_FALSE(existe_fichero(dir + "/quimbelo.cfg"));
     // It is the current configuration now, and comes into being when written.
     set_config_int(SECCION_CONFIG, "ancho_pantalla", 640);
-    flush_config_file();
-    EXPECT_NE(lee_fichero(dir + "/quimbelo.cfg").find("ancho_pantalla = 640"), std::string::npos);
+    guarda_configuracion();
+    EXPECT_EQ(lee_fichero(dir + "/quimbelo.cfg"),
+              "[Proyecto_Quimbelo]\nancho_pantalla = 640\n");
 }
 
-// A file the library's reader would never finish is moved aside and taken as missing.
-TEST_F(LineaComandos, ConfiguracionDanadaSeApartaYPideElegirModo)
+// The file is replaced whole, never written in place: a full disk leaves it as it was.
+TEST_F(LineaComandos, ConfiguracionQueNoCabeDejaLaAnterior)
+{
+    const std::string montaje = dir + "/lleno";
+    fs::create_directory(montaje);
+    if (mount("tmpfs", montaje.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(errno);
+    const std::string cfg = montaje + "/quimbelo.cfg";
+    escribe_fichero(cfg, config_tamano(640, 480));
+    exe_ = montaje + "/quimbelo";
+    ASSERT_EQ(decodifica({}), 0);
+    lee_configuracion();
+    EXPECT_FALSE(bit_programa(EST_CAMBIO_MODO));
+    escribe_fichero(montaje + "/relleno", std::string(64 * 1024, 'x'));
+    set_config_int(SECCION_CONFIG, "ancho_pantalla", 800);
+    guarda_configuracion();
+    EXPECT_EQ(lee_fichero(cfg), config_tamano(640, 480));
+    EXPECT_EQ(mensajes_cola(),
+              std::vector<std::string>{"\nguarda_configuracion: no se pudo guardar " + cfg +
+                                       ": No space left on device"});
+    // Room again: the next save succeeds.
+    fs::remove(montaje + "/relleno");
+    guarda_configuracion();
+    EXPECT_NE(lee_fichero(cfg).find("ancho_pantalla = 800"), std::string::npos);
+    set_config_data("", 0);
+    umount(montaje.c_str());
+}
+
+// A Latin-1 file (or one with the byte runs the library's reader never finishes) is read
+// as Latin-1 and written back in UTF-8; a FIFO is never opened and counts as missing.
+TEST_F(LineaComandos, ConfiguracionLatin1OFifo)
 {
     const std::string cfg = dir + "/quimbelo.cfg";
-    const std::string danado = "[Proyecto_Quimbelo]\nancho_pantalla = 640\nx = \xfd\xa5\xa5\xa5\xa5\xa5\xa5\n";
-    set_config_file((dir + "/aparte.cfg").c_str());
-    escribe_fichero(cfg, danado);
+    escribe_fichero(cfg, "# configuraci\xf3n\n[Proyecto_Quimbelo]\nancho_pantalla = 640\n"
+                         "x = \xfd\xa5\xa5\xa5\xa5\xa5\xa5\n");
     ASSERT_EQ(decodifica({}), 0);
+    lee_configuracion();
+    EXPECT_FALSE(bit_programa(EST_CAMBIO_MODO));
+    EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 640);
+    EXPECT_TRUE(mensajes_cola().empty());
+    guarda_configuracion();
+    EXPECT_EQ(lee_fichero(cfg), "# configuraci\xc3\xb3n\n[Proyecto_Quimbelo]\nancho_pantalla = 640\n"
+                                "x = \xc3\xbd\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\n");
+    EXPECT_FALSE(existe_fichero(cfg + ".danado"));
+
+    fs::remove(cfg);
+    ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0);
+    estado_programa = 0;
     lee_configuracion();
     EXPECT_TRUE(bit_programa(EST_CAMBIO_MODO));
     EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 320);
-    EXPECT_EQ(lee_fichero(cfg + ".danado"), danado);
-    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nlee_configuracion: el fichero " + cfg +
-                                                        " esta danado; se ha apartado como " +
-                                                        cfg + ".danado"});
+    set_config_int(SECCION_CONFIG, "ancho_pantalla", 800);
+    guarda_configuracion();
+    EXPECT_TRUE(fs::is_fifo(cfg));
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nlee_configuracion: " + cfg +
+                                                        " no es un fichero regular; no se usa"});
 }
 
 TEST_F(LineaComandos, FicheroDeLogConfigurado)
@@ -335,9 +384,14 @@ TEST_F(LineaComandos, FicheroDeLogConfigurado)
          "NULL",
          0},
         {"empty file", "", {}, 0, "", 0},
+        // Neither that file nor the configured one: no log file, and nothing stored.
+        {"a FIFO on the command line", "[Proyecto_Quimbelo]\nfichero_log = " + log + "\n",
+         {"-l", "tuberia"}, 0, log, 1},
     };
+    ASSERT_EQ(mkfifo((dir + "/tuberia").c_str(), 0644), 0);
     for (const auto &c : casos) {
         estado_programa = 0;
+        fichero_log_rechazado = false;
         inicializa_cola_errores();
         // Away from the file first, so that no pending change overwrites it.
         set_config_file((dir + "/aparte.cfg").c_str());

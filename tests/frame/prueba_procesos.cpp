@@ -7,11 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,54 +339,30 @@ TEST(Procesos, EjecutableConRutaQueNoCabeTerminaConEstado4)
 
 // ---- Error-queue overflow ------------------------------------------------------------------
 
-// True once the game's main thread has sat in openat for a while: it is then
-// waiting for a reader on the FIFO it was given as its log file.
-bool espera_en_apertura(int pid)
-{
-    std::string ruta = "/proc/" + std::to_string(pid) + "/syscall";
-    for (int i = 0, seguidas = 0; i < 1200; i++) {
-        std::istringstream s(lee_fichero(ruta));
-        long numero = -1;
-        s >> numero;
-        seguidas = numero == SYS_openat ? seguidas + 1 : 0;
-        if (seguidas >= 5)
-            return true;
-        espera_ms(25);
-    }
-    return false;
-}
-
-// The log file is accepted (its test open succeeds) and can then never be opened
-// again: each of the nine lines of a help run costs a message, and the ninth
-// ends the program through the overflow.
+// Nine log files that are FIFOs: each is refused at once with a message (none is
+// opened, so nothing waits for a reader), and the ninth message ends the program
+// through the overflow.
 TEST(Procesos, DesbordeDeLaColaTerminaConEstado10)
 {
     servidor_x x;
     directorio_juego d;
-    const std::string log = d.fichero("registro.log");
-    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
-
-    proceso juego({d.exe(), "-h", "-l", "registro.log"}, x.display, d.ruta);
-    ASSERT_TRUE(espera_en_apertura(juego.pid()));
-    // The game holds the FIFO already; its name now leads to a directory.
-    const std::string apartado = d.fichero("apartado.fifo");
-    ASSERT_EQ(rename(log.c_str(), apartado.c_str()), 0);
-    ASSERT_EQ(mkdir(log.c_str(), 0755), 0);
-    int lector = open(apartado.c_str(), O_RDONLY);
-    ASSERT_GE(lector, 0);
-    auto r = juego.espera(30);
-    close(lector);
+    std::vector<std::string> args = {d.exe(), "-h"};
+    std::string esperado;
+    for (int i = 1; i <= 9; i++) {
+        const std::string log = d.fichero("registro" + std::to_string(i) + ".log");
+        ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+        args.insert(args.end(), {"-l", log});
+        esperado += mostrado("comprueba_validez_fichero_log: No se puede usar " + log +
+                             " como fichero de logging: no es un fichero regular.");
+    }
+    auto r = ejecuta(args, x.display, d.ruta);
 
     EXPECT_EQ(r.estado, 10);
-    std::string esperado;
-    for (int i = 0; i < 9; i++)
-        esperado += mostrado("crea_mensaje_log: no se pudo abrir el fichero de log " + log);
     esperado += "\n" + mostrado("eprintf: Desborde, 9 mensajes pendientes en la cola de errores.");
     esperado += " \n";
     // The nested shutdown still ends with the help of a help run.
     EXPECT_EQ(r.salida.rfind(esperado, 0), 0u) << r.salida;
     espera_ayuda_al_final(r.salida);
-    EXPECT_TRUE(existe_fichero(d.fichero("quimbelo.rec")));
 }
 
 } // namespace

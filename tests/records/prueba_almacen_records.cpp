@@ -8,8 +8,14 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -69,18 +75,22 @@ TEST_F(AlmacenRecords, IdaYVueltaPorUnFicheroReal)
     EXPECT_EQ(nombres()[0], "Ana");
     EXPECT_EQ(nombres()[7], "Luis Perez");
 
+    // The save puts the new entry among the file's, best first, eight kept.
     records_puntos[3] = 1234;
     ustrzcpy(records_nombres[3], TAM_NOMBRE, "Nueva");
     guarda_records();
     EXPECT_NE(lee_fichero(rec_).find("clave = se queda"), std::string::npos);
+    const std::vector<int32_t> guardados{1234, 900, 440, 256, 192, 128, 64, 5};
+    const std::vector<std::string> con_nombre{"Nueva",      "Zoilo Trax", "Zoilo Trax",
+                                              "Zoilo Trax", "Zoilo Trax", "Zoilo Trax",
+                                              "Zoilo Trax", "Ana"};
+    EXPECT_EQ(puntos(), guardados);
 
     memcpy(records_puntos, TABLA_INICIAL, sizeof records_puntos);
     memset(records_nombres, 0, sizeof records_nombres);
     carga_records();
-    EXPECT_EQ(puntos(), (std::vector<int32_t>{5, 900, 440, 1234, 192, 128, 64, -3}));
-    EXPECT_EQ(nombres(), (std::vector<std::string>{"Ana", "Zoilo Trax", "Zoilo Trax", "Nueva",
-                                                   "Zoilo Trax", "Zoilo Trax", "Zoilo Trax",
-                                                   "Luis Perez"}));
+    EXPECT_EQ(puntos(), guardados);
+    EXPECT_EQ(nombres(), con_nombre);
 }
 
 TEST_F(AlmacenRecords, FicherosMalos)
@@ -139,50 +149,196 @@ TEST_F(AlmacenRecords, LaConfiguracionDelProgramaSigueActual)
     EXPECT_EQ(lee_fichero(rec_).find("fichero_log"), std::string::npos);
 }
 
-TEST_F(AlmacenRecords, FicheroQueNoSePuedeEscribirNoEsUnFallo)
+// What cannot be read or written is said at exit, and the table is played as if the
+// file were missing.
+TEST_F(AlmacenRecords, FicheroQueNoSePuedeUsarSeDiceUnaVez)
 {
-    for (const std::string &imposible : {dir + "/carpeta", std::string("/proc/quimbelo.rec"),
-                                         dir + "/no/existe.rec"}) {
-        fs::create_directory(dir + "/carpeta");
-        ustrzcpy(fichero_records, TAM_RUTA, imposible.c_str());
+    fs::create_directory(dir + "/carpeta");
+    escribe_fichero(dir + "/normal", "");
+    ASSERT_EQ(mkfifo((dir + "/tuberia").c_str(), 0644), 0);
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {dir + "/carpeta", "carga_records: no se pudo leer " + dir + "/carpeta: Is a directory"},
+        {dir + "/tuberia", "carga_records: " + dir + "/tuberia no es un fichero regular; no se usa"},
+        {"/dev/null", "carga_records: /dev/null no es un fichero regular; no se usa"},
+        {"/proc/quimbelo.rec", "guarda_records: no se pudo guardar /proc/quimbelo.rec: "},
+        {dir + "/normal/quimbelo.rec",
+         "guarda_records: no se pudo guardar " + dir + "/normal/quimbelo.rec: Not a directory"},
+    };
+    for (const auto &[ruta, mensaje] : casos) {
+        inicializa_cola_errores();
+        ustrzcpy(fichero_records, TAM_RUTA, ruta.c_str());
         set_config_int(SECCION_CONFIG, "ancho_pantalla", 640);
         carga_records();
+        EXPECT_EQ(puntos(), INICIAL) << ruta;
+        EXPECT_EQ(nombres(), ZOILOS) << ruta;
+        // A record named, then the shutdown: the same fault is not queued again.
         guarda_records();
-        EXPECT_EQ(puntos(), INICIAL) << imposible;
-        EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 0), 640) << imposible;
-        EXPECT_TRUE(mensajes_cola().empty());
+        guarda_records();
+        EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 0), 640) << ruta;
+        auto v = mensajes_cola();
+        ASSERT_EQ(v.size(), 1u) << ruta;
+        EXPECT_EQ(v[0].rfind("\n" + mensaje, 0), 0u) << v[0];
     }
+    EXPECT_TRUE(fs::is_directory(dir + "/carpeta"));
+    EXPECT_TRUE(fs::is_fifo(dir + "/tuberia"));
+}
+
+// A missing folder on the way is made (a player's data folder the first time).
+TEST_F(AlmacenRecords, CarpetaQueFaltaSeCrea)
+{
+    const std::string hondo = dir + "/datos/quimbelo/quimbelo.rec";
+    ustrzcpy(fichero_records, TAM_RUTA, hondo.c_str());
+    carga_records();
+    guarda_records();
+    EXPECT_NE(lee_fichero(hondo).find("name8 = Zoilo Trax"), std::string::npos);
+    EXPECT_EQ(fs::status(dir + "/datos").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+// Another copy of the game saved its record since this one loaded the file: both stay,
+// each entry once, best first, eight kept. Entries loaded from the file are not new.
+TEST_F(AlmacenRecords, GuardarMezclaConElFicheroEnDisco)
+{
+    guarda_records(rec_, {500, 400, 300, 200, 100, 100, 20, 10});
+    carga_records();
+    // This run: a second 100 by "Jugador 5" (the same entry twice is two records).
+    records_puntos[7] = records_puntos[6];
+    records_puntos[6] = records_puntos[5];
+    records_puntos[5] = 100;
+    ustrzcpy(records_nombres[7], LONG_NOMBRE + 1, records_nombres[6]);
+    ustrzcpy(records_nombres[6], LONG_NOMBRE + 1, records_nombres[5]);
+    ustrzcpy(records_nombres[5], LONG_NOMBRE + 1, "Jugador 5");
+    // Meanwhile the other copy wrote its 450 by Ana over the same table.
+    std::string otro = lee_fichero(rec_);
+    otro.replace(otro.find("score2 = 400\nname2 = Jugador 2"), 30,
+                 "score2 = 450\nname2 = Ana\nscore9 = 1");
+    escribe_fichero(rec_, otro);
+
+    guarda_records();
+    const std::vector<int32_t> esperados{500, 450, 300, 200, 100, 100, 100, 20};
+    const std::vector<std::string> nombres_esperados{"Jugador 1", "Ana",       "Jugador 3",
+                                                     "Jugador 4", "Jugador 5", "Jugador 6",
+                                                     "Jugador 5", "Jugador 7"};
+    EXPECT_EQ(puntos(), esperados);
+    EXPECT_EQ(nombres(), nombres_esperados);
+    const std::string guardado = lee_fichero(rec_);
+    EXPECT_NE(guardado.find("score9 = 1"), std::string::npos) << "other keys stay";
+
+    // The shutdown's save adds nothing more and leaves the file as it is.
+    guarda_records();
+    EXPECT_EQ(puntos(), esperados);
+    EXPECT_EQ(lee_fichero(rec_), guardado);
+    memset(records_puntos, 0, sizeof records_puntos);
+    carga_records();
+    EXPECT_EQ(puntos(), esperados);
+    EXPECT_EQ(nombres(), nombres_esperados);
+}
+
+// The old file stays byte for byte when the new one cannot be written whole: a full
+// disk (a small tmpfs), and a folder the player cannot write.
+TEST_F(AlmacenRecords, EscrituraFallidaDejaElFicheroAnterior)
+{
+    const std::string montaje = dir + "/lleno";
+    fs::create_directory(montaje);
+    if (mount("tmpfs", montaje.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(errno);
+    const std::string rec = montaje + "/quimbelo.rec";
+    guarda_records(rec, {50, 40, 30, 20, 10, 5, 2, 1});
+    const std::string antes = lee_fichero(rec);
+    ustrzcpy(fichero_records, TAM_RUTA, rec.c_str());
+    carga_records();
+    escribe_fichero(montaje + "/relleno", std::string(64 * 1024, 'x'));
+    ASSERT_LT(fs::file_size(montaje + "/relleno"), 64u * 1024) << "the tmpfs is not full";
+    records_puntos[0] = 900;
+    guarda_records();
+    EXPECT_EQ(lee_fichero(rec), antes);
+    EXPECT_EQ(mensajes_cola(),
+              std::vector<std::string>{"\nguarda_records: no se pudo guardar " + rec +
+                                       ": No space left on device"});
+    int ficheros = 0;
+    for (const auto &e : fs::directory_iterator(montaje))
+        ficheros += e.is_regular_file();
+    EXPECT_EQ(ficheros, 2) << "the temporary file was left behind";
+    umount(montaje.c_str());
+}
+
+TEST_F(AlmacenRecords, CarpetaSinPermisoDejaElFicheroAnterior)
+{
+    guarda_records(rec_, {50, 40, 30, 20, 10, 5, 2, 1});
+    const std::string antes = lee_fichero(rec_);
+    // The player may write the file but not its folder.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(rec_, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec));
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        carga_records();
+        records_puntos[0] = 900;
+        guarda_records();
+        const std::string esperado =
+            "\nguarda_records: no se pudo guardar " + rec_ + ": Permission denied";
+        _exit(records_puntos[0] == 900 && mensajes_cola() == std::vector<std::string>{esperado} ? 0
+                                                                                              : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "2: could not become nobody; 1: wrong table or message";
+    EXPECT_EQ(lee_fichero(rec_), antes);
 }
 
 } // namespace
 
-// The library's configuration code never returns from some malformed UTF-8 and
-// corrupts memory writing back names read from other malformed files: such a file
-// is moved aside and reported, the built-in table is played, and a fresh file is
-// written at the end. Well-formed UTF-8 names load as they are.
-TEST_F(AlmacenRecords, FicheroQueNoEsUtf8SeApartaEnVezDeLeerse)
+// Older files and Latin-1 editors: a file that is not UTF-8 is read as Latin-1, its names
+// kept and written back in UTF-8. The byte runs that hang the library's reader never
+// reach it. A file with zero bytes is no text: it is moved aside, never over an earlier copy.
+TEST_F(AlmacenRecords, FicheroLatin1SeLeeYSeGuardaEnUtf8)
 {
-    for (const std::string nombre : {"\xfe\xa5\xa5\xa5\xa5\xa5\xa5", "Jos\xe9", "\xe2\x82", "\xc0\xaf"}) {
+    escribe_fichero(rec_, "[hiscore]\nscore1 = 900\nname1 = Jos\xe9 Pe\xf1" "a\n"
+                          "score2 = 800\nname2 = \xfe\xa5\xa5\xa5\xa5\xa5\xa5\n");
+    carga_records();
+    EXPECT_EQ(records_puntos[0], 900);
+    EXPECT_EQ(records_puntos[1], 800);
+    EXPECT_EQ(nombres()[0], "Jos\xc3\xa9 Pe\xc3\xb1" "a");
+    EXPECT_EQ(nombres()[1], "\xc3\xbe\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5");
+    EXPECT_TRUE(mensajes_cola().empty());
+    // Written back in UTF-8 even with nothing new.
+    guarda_records();
+    EXPECT_NE(lee_fichero(rec_).find("name1 = Jos\xc3\xa9 Pe\xc3\xb1" "a\n"), std::string::npos);
+    EXPECT_FALSE(existe_fichero(rec_ + ".danado"));
+
+    escribe_fichero(rec_, "[hiscore]\nscore1 = 900\nname1 = Jos\xc3\xa9 \xe2\x82\xac\n");
+    carga_records();
+    EXPECT_EQ(nombres()[0], "Jos\xc3\xa9 \xe2\x82\xac") << "UTF-8 is taken as it is";
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+TEST_F(AlmacenRecords, FicheroConCerosSeApartaSinPisarCopiasAnteriores)
+{
+    const std::vector<std::string> copias = {rec_ + ".danado", rec_ + ".danado.1",
+                                             rec_ + ".danado.2"};
+    std::vector<std::string> danados;
+    for (size_t i = 0; i < copias.size(); i++) {
         inicializa_cola_errores();
         memcpy(records_puntos, TABLA_INICIAL, sizeof records_puntos);
-        const std::string danado = "[hiscore]\nscore1 = 900\nname1 = " + nombre + "\n";
+        const std::string danado = "[hiscore]\nscore1 = 90" + std::to_string(i) +
+                                   "\nname1 = A" + std::string(1, '\0') + "na\n";
+        danados.push_back(danado);
         escribe_fichero(rec_, danado);
         carga_records();
         EXPECT_EQ(puntos(), INICIAL);
         EXPECT_EQ(nombres(), ZOILOS);
-        EXPECT_EQ(lee_fichero(rec_ + ".danado"), danado);
-        EXPECT_EQ(mensajes_cola(),
-                  std::vector<std::string>{"\ncarga_records: el fichero " + rec_ +
-                                           " esta danado; se ha apartado como " + rec_ + ".danado"});
+        EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncarga_records: el fichero " + rec_ +
+                                                            " esta danado; se ha apartado como " +
+                                                            copias[i]});
         EXPECT_FALSE(existe_fichero(rec_));
         guarda_records();
         EXPECT_NE(lee_fichero(rec_).find("name1 = Zoilo Trax"), std::string::npos);
     }
-
-    escribe_fichero(rec_, "[hiscore]\nscore1 = 900\nname1 = Jos\xc3\xa9 \xe2\x82\xac\n");
-    inicializa_cola_errores();
-    carga_records();
-    EXPECT_EQ(records_puntos[0], 900);
-    EXPECT_EQ(nombres()[0], "Jos\xc3\xa9 \xe2\x82\xac");
-    EXPECT_TRUE(mensajes_cola().empty());
+    for (size_t i = 0; i < copias.size(); i++)
+        EXPECT_EQ(lee_fichero(copias[i]), danados[i]) << copias[i];
 }

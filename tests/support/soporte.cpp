@@ -69,6 +69,7 @@ void PruebaQuimbelo::SetUp()
         finaliza_logging();
     estado_programa = 0;
     nombre_fichero_log[0] = '\0';
+    fichero_log_rechazado = false;
     set_config_file((dir + "/quimbelo.cfg").c_str());
     inicializa_cola_errores();
 }
@@ -78,8 +79,9 @@ void PruebaQuimbelo::TearDown()
     if (bit_programa(EST_LOG_ACTIVO))
         finaliza_logging();
     estado_programa = 0;
-    set_config_file((dir + "/quimbelo.cfg").c_str());
-    flush_config_file();
+    // Writes what is pending into the test's folder, and never reads a file the test
+    // left there (some would hang the library's reader).
+    set_config_data("", 0);
     inicializa_cola_errores();
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -1,0 +1,354 @@
+// ficheros.cpp -- the player's own files (configuration and records): read whole
+// without ever blocking, taken as UTF-8 or Latin-1, and replaced whole so that a
+// failed write never loses the old file.
+#include "frame/frame.h"
+
+#include "diagnostics/diagnostics.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Room for "<path>.danado.NNN" and "<path>.nuevo-XXXXXX".
+constexpr int TAM_RUTA_DERIVADA = TAM_RUTA + 32;
+
+// The same fault of the same file, found again at every save, is queued once
+// whichever function met it: the queue ends the run when it fills.
+void eprintf_una_vez(const char *funcion, const char *formato, ...)
+    __attribute__((format(printf, 2, 3)));
+void eprintf_una_vez(const char *funcion, const char *formato, ...)
+{
+    char cuerpo[TAM_MENSAJE * 2];
+    va_list argumentos;
+    va_start(argumentos, formato);
+    vsnprintf(cuerpo, sizeof cuerpo, formato, argumentos);
+    va_end(argumentos);
+    for (int i = 0; i < num_mensajes && i < MAX_MENSAJES; i++) {
+        const char *guardado = strstr(cola_errores[i], ": ");
+        if (!guardado)
+            continue;
+        guardado += 2;
+        size_t largo = strlen(guardado);
+        // A slot holds the message whole, or cut when it filled the slot.
+        bool entero = largo == strlen(cuerpo) || strlen(cola_errores[i]) + 8 >= TAM_MENSAJE;
+        if (largo > 0 && entero && strncmp(guardado, cuerpo, largo) == 0)
+            return;
+    }
+    eprintf("%s: %s", funcion, cuerpo);
+}
+
+// The file system's name of a path in the library's encoding.
+const char *ruta_nativa(const char *ruta, char *buf, int tam)
+{
+    // uconvert hands back the text itself when no conversion is needed.
+    return uconvert(ruta, U_CURRENT, buf, U_UTF8, tam);
+}
+
+// Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
+size_t secuencia_utf8(const unsigned char *t, size_t n)
+{
+    auto sigue = [&](size_t i, unsigned char min, unsigned char max) {
+        return i < n && t[i] >= min && t[i] <= max;
+    };
+    unsigned char c = t[0];
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return sigue(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned char min = c == 0xE0 ? 0xA0 : 0x80, max = c == 0xED ? 0x9F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned char min = c == 0xF0 ? 0x90 : 0x80, max = c == 0xF4 ? 0x8F : 0xBF;
+        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) && sigue(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool es_utf8(const std::string &texto)
+{
+    const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
+    for (size_t i = 0; i < texto.size();) {
+        size_t l = secuencia_utf8(t + i, texto.size() - i);
+        if (l == 0)
+            return false;
+        i += l;
+    }
+    return true;
+}
+
+// Every Latin-1 byte is the character of the same number.
+std::string latin1_a_utf8(const std::string &texto)
+{
+    std::string utf8;
+    utf8.reserve(texto.size() * 2);
+    for (unsigned char c : texto) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+bool lee_todo(int fd, std::string *texto)
+{
+    char bloque[4096];
+    for (;;) {
+        ssize_t n = read(fd, bloque, sizeof bloque);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0)
+            texto->append(bloque, static_cast<size_t>(n));
+    }
+}
+
+bool escribe_todo(int fd, const std::string &texto)
+{
+    size_t hecho = 0;
+    while (hecho < texto.size()) {
+        ssize_t n = write(fd, texto.data() + hecho, texto.size() - hecho);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        hecho += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Moves a damaged file to the first free "<ruta>.danado", "<ruta>.danado.1", …;
+// an earlier copy is never replaced. The name used into destino; false when none could be.
+bool aparta_sin_pisar(const char *nativa, char *destino, int tam)
+{
+    for (int n = 0; n < 1000; n++) {
+        int escritos = n == 0 ? snprintf(destino, tam, "%s.danado", nativa)
+                              : snprintf(destino, tam, "%s.danado.%d", nativa, n);
+        if (escritos < 0 || escritos >= tam)
+            return false;
+        // A hard link never replaces what is there: it fails on an existing name.
+        if (link(nativa, destino) == 0)
+            return unlink(nativa) == 0;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Creates each missing folder of the path up to its last separator.
+void crea_carpetas(const char *nativa)
+{
+    std::string carpeta = nativa;
+    size_t fin = carpeta.rfind('/');
+    if (fin == std::string::npos || fin == 0)
+        return;
+    carpeta.resize(fin);
+    struct stat st;
+    if (stat(carpeta.c_str(), &st) == 0)
+        return;
+    for (size_t i = 1; i <= carpeta.size(); i++) {
+        if (i < carpeta.size() && carpeta[i] != '/')
+            continue;
+        std::string parte = carpeta.substr(0, i);
+        // Private, as the player's own data folders are.
+        if (mkdir(parte.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+// Makes the rename itself last; a folder that cannot be synced only loses that.
+void sincroniza_carpeta(const char *nativa)
+{
+    std::string carpeta = nativa;
+    size_t fin = carpeta.rfind('/');
+    carpeta = fin == std::string::npos ? "." : fin == 0 ? "/" : carpeta.substr(0, fin);
+    int fd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The new file in the same folder, flushed to the disk, then renamed over the
+// old one: at every moment the old file or the new one is whole.
+int reemplaza_fichero(const char *nativa, const std::string &texto, mode_t modo)
+{
+    char temporal[TAM_RUTA_DERIVADA];
+    int escritos = snprintf(temporal, sizeof temporal, "%s.nuevo-XXXXXX", nativa);
+    if (escritos < 0 || escritos >= static_cast<int>(sizeof temporal)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int fd = mkostemp(temporal, O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    bool bien = fchmod(fd, modo) == 0 && escribe_todo(fd, texto) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && bien) {
+        bien = false;
+        error = errno;
+    }
+    if (bien && rename(temporal, nativa) != 0) {
+        bien = false;
+        error = errno;
+    }
+    if (!bien) {
+        unlink(temporal);
+        errno = error;
+        return -1;
+    }
+    sincroniza_carpeta(nativa);
+    return 0;
+}
+
+mode_t modo_de_fichero_nuevo()
+{
+    mode_t mascara = umask(0);
+    umask(mascara);
+    return 0666 & ~mascara;
+}
+
+} // namespace
+
+int abre_fichero_regular(const char *nativa, int banderas, int modo)
+{
+    struct stat st;
+    // Nothing is opened that is not a regular file: opening a FIFO blocks, and
+    // opening some devices does something. A folder fails as open(2) fails on it.
+    auto rechaza = [](const struct stat &s) {
+        errno = EISDIR;
+        return S_ISDIR(s.st_mode) ? -1 : FICHERO_NO_REGULAR;
+    };
+    if (stat(nativa, &st) == 0 && !S_ISREG(st.st_mode))
+        return rechaza(st);
+    // Non-blocking too, in case the name was replaced by a FIFO in between.
+    int fd = open(nativa, banderas | O_NONBLOCK | O_CLOEXEC, modo);
+    if (fd < 0)
+        return -1;
+    bool visto = fstat(fd, &st) == 0;
+    if (!visto || !S_ISREG(st.st_mode)) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return visto ? rechaza(st) : -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
+{
+    texto->clear();
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    int fd = abre_fichero_regular(nativa, O_RDONLY, 0);
+    if (fd == FICHERO_NO_REGULAR) {
+        eprintf_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
+        return FICHERO_RECHAZADO;
+    }
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return FICHERO_AUSENTE;
+    bool leido = fd >= 0 && lee_todo(fd, texto);
+    int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!leido) {
+        texto->clear();
+        eprintf_una_vez(funcion, "no se pudo leer %s: %s", ruta, strerror(error));
+        return FICHERO_RECHAZADO;
+    }
+    // No text holds a zero byte, and the library would drop what follows it in
+    // each line: such a file is kept aside whole for the player.
+    if (texto->find('\0') != std::string::npos) {
+        texto->clear();
+        char destino[TAM_RUTA_DERIVADA];
+        if (!aparta_sin_pisar(nativa, destino, sizeof destino)) {
+            eprintf_una_vez(funcion, "el fichero %s esta danado y no se pudo apartar", ruta);
+            return FICHERO_RECHAZADO;
+        }
+        eprintf("%s: el fichero %s esta danado; se ha apartado como %s", funcion, ruta, destino);
+        return FICHERO_AUSENTE;
+    }
+    // Older files and Latin-1 editors: every byte is then a character.
+    if (!es_utf8(*texto)) {
+        *texto = latin1_a_utf8(*texto);
+        lprintf("%s: %s leido como Latin-1", funcion, ruta);
+        return FICHERO_CONVERTIDO;
+    }
+    return FICHERO_LEIDO;
+}
+
+int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto)
+{
+    char conversion[TAM_RUTA];
+    char resuelta[PATH_MAX];
+    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    struct stat st;
+    mode_t modo = modo_de_fichero_nuevo();
+    if (lstat(nativa, &st) == 0) {
+        // A link stays a link: the file it names is the one replaced.
+        if (S_ISLNK(st.st_mode) && realpath(nativa, resuelta))
+            nativa = resuelta;
+        if (stat(nativa, &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                eprintf_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
+                return -1;
+            }
+            modo = st.st_mode & 07777;
+        }
+    }
+    crea_carpetas(nativa);
+    if (reemplaza_fichero(nativa, texto, modo) != 0) {
+        eprintf_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+int abre_configuracion_en_memoria(configuracion_en_memoria *c, const std::string &texto)
+{
+    c->fd = memfd_create("quimbelo-configuracion", MFD_CLOEXEC);
+    if (c->fd < 0)
+        return -1;
+    snprintf(c->ruta, sizeof c->ruta, "/proc/self/fd/%d", c->fd);
+    struct stat st;
+    if (!escribe_todo(c->fd, texto) || stat(c->ruta, &st) != 0) {
+        cierra_configuracion_en_memoria(c);
+        return -1;
+    }
+    return 0;
+}
+
+int texto_de_configuracion(const configuracion_en_memoria &c, std::string *texto)
+{
+    texto->clear();
+    return lseek(c.fd, 0, SEEK_SET) == 0 && lee_todo(c.fd, texto) ? 0 : -1;
+}
+
+void cierra_configuracion_en_memoria(configuracion_en_memoria *c)
+{
+    if (c->fd >= 0)
+        close(c->fd);
+    c->fd = -1;
+    c->ruta[0] = '\0';
+}
