@@ -20,18 +20,23 @@
 static std::string carpeta; // the game's folder for this run; every file stays in it
 
 // A configured log name may be any path: the game opens it for appending, which would
-// create files anywhere. The target is linked with --wrap=fopen so that every fopen of
-// the game outside its folder fails as an unwritable place would.
-extern "C" FILE *__real_fopen(const char *ruta, const char *modo);
-extern "C" FILE *__wrap_fopen(const char *ruta, const char *modo)
+// create files anywhere. The target is linked with --wrap on the game's opening of its
+// files, so that every open outside its folder fails as an unwritable place would.
+static bool dentro_de_la_carpeta(const char *ruta)
 {
-    bool dentro = ruta && strncmp(ruta, carpeta.c_str(), carpeta.size()) == 0 &&
-                  ruta[carpeta.size()] == '/' && strstr(ruta, "/..") == nullptr;
-    if (!dentro) {
+    return ruta && strncmp(ruta, carpeta.c_str(), carpeta.size()) == 0 &&
+           ruta[carpeta.size()] == '/' && strstr(ruta, "/..") == nullptr;
+}
+
+// abre_fichero_regular(const char *, int, int), by its linker name.
+extern "C" int __real__Z20abre_fichero_regularPKcii(const char *ruta, int banderas, int modo);
+extern "C" int __wrap__Z20abre_fichero_regularPKcii(const char *ruta, int banderas, int modo)
+{
+    if (!dentro_de_la_carpeta(ruta)) {
         errno = EACCES;
-        return nullptr;
+        return -1;
     }
-    return __real_fopen(ruta, modo);
+    return __real__Z20abre_fichero_regularPKcii(ruta, banderas, modo);
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -67,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
         return 0;
     reinicia_programa();
     std::string cfg = carpeta + "/quimbelo.cfg";
-    FILE *f = __real_fopen(cfg.c_str(), "wb");
+    FILE *f = fopen(cfg.c_str(), "wb");
     if (!f)
         abort();
     if (tam > 1 && fwrite(datos + 1, 1, tam - 1, f) != tam - 1)
@@ -90,8 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
     }
     if (strlen(nombre_fichero_log) >= sizeof nombre_fichero_log)
         abort();
-    // Written now, so that nothing of this input is flushed over the next one.
-    flush_config_file();
+    // Written now, as the shutdown writes it, and read back as the game's own UTF-8.
+    guarda_configuracion();
+    std::string guardado;
+    if (lee_fichero_texto("fuzz_configuracion", cfg.c_str(), &guardado) == FICHERO_CONVERTIDO)
+        abort();
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(carpeta, ec))
         std::filesystem::remove_all(e.path(), ec);

@@ -1,5 +1,5 @@
 // fuzz_records.cpp -- libFuzzer target: the records file read at start-up (carga_records)
-// and written back at shutdown (guarda_records), on a file made from the input.
+// and written back over itself (guarda_records), on a file made from the input.
 #include "diagnostics/diagnostics.h"
 #include "frame/frame.h"
 #include "records/records.h"
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 static std::string carpeta;
@@ -58,6 +59,15 @@ static void comprueba_configuracion_del_programa()
         abort(); // the records file stayed current
 }
 
+// The copies a file with zero bytes is moved to, so that they do not pile up.
+static void quita_copias_apartadas()
+{
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(carpeta, ec))
+        if (e.path().filename().string().rfind("leido.rec.danado", 0) == 0)
+            std::filesystem::remove(e.path(), ec);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
 {
     static const int32_t iniciales[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
@@ -72,18 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
     comprueba_tabla();
     comprueba_configuracion_del_programa();
 
-    // What was read is written back whole and reads the same scores again.
+    // Written back over itself: the same entries, best first, in UTF-8; a second save
+    // changes nothing, and a load reads the same scores again.
+    guarda_records();
+    comprueba_tabla();
+    comprueba_configuracion_del_programa();
     int32_t puntos[NUM_RECORDS];
     memcpy(puntos, records_puntos, sizeof puntos);
-    std::string guardado = carpeta + "/guardado.rec";
-    remove(guardado.c_str());
-    pon_ruta_records(guardado);
+    for (int i = 1; i < NUM_RECORDS; i++)
+        if (puntos[i] > puntos[i - 1])
+            abort(); // the saved table is not best first
+    std::string primero;
+    if (lee_fichero_texto("fuzz_records", leido.c_str(), &primero) != FICHERO_LEIDO)
+        abort(); // the game wrote a file it does not take as its own UTF-8
     guarda_records();
-    comprueba_configuracion_del_programa();
+    std::string segundo;
+    lee_fichero_texto("fuzz_records", leido.c_str(), &segundo);
+    if (segundo != primero || memcmp(puntos, records_puntos, sizeof puntos) != 0)
+        abort(); // a save with nothing new changed the file or the table
     memset(records_puntos, 0, sizeof records_puntos);
     carga_records();
     comprueba_tabla();
     if (memcmp(puntos, records_puntos, sizeof puntos) != 0)
         abort(); // a score did not survive its own save
+    quita_copias_apartadas();
     return 0;
 }

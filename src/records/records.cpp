@@ -76,6 +76,9 @@ void lee_tabla(const std::string &texto, tabla_records *t)
         t->filas[i].puntos = get_config_int(SECCION_RECORDS, clave, t->filas[i].puntos);
         forma_clave(clave, "name", i);
         const char *nombre = get_config_string(SECCION_RECORDS, clave, NOMBRE_POR_DEFECTO);
+        // An empty value is no key once written back: it reads as a missing one now.
+        if (!nombre[0])
+            nombre = NOMBRE_POR_DEFECTO;
         // Cut to 24 characters, whole, within the slot's bytes.
         ustrzncpy(t->filas[i].nombre, sizeof t->filas[i].nombre, nombre, LONG_NOMBRE);
     }
