@@ -87,11 +87,9 @@ void lee_tabla(const std::string &texto, tabla_records *t)
 
 tabla_records tabla_inicial()
 {
-    tabla_records t;
-    for (int i = 0; i < NUM_RECORDS; i++) {
+    tabla_records t{};
+    for (int i = 0; i < NUM_RECORDS; i++)
         t.filas[i].puntos = TABLA_INICIAL[i];
-        t.filas[i].nombre[0] = '\0';
-    }
     return t;
 }
 
@@ -117,7 +115,7 @@ tabla_records mezcla(const tabla_records &disco, const tabla_records &nuestra,
     }
     std::stable_sort(todas, todas + n,
                      [](const record &a, const record &b) { return a.puntos > b.puntos; });
-    tabla_records t;
+    tabla_records t{};
     std::copy(todas, todas + NUM_RECORDS, t.filas);
     return t;
 }
