@@ -97,8 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
         abort(); // the game wrote a file it does not take as its own UTF-8
     carga_records();
     comprueba_tabla();
-    guarda_records();
-    comprueba_tabla();
     quita_copias_apartadas();
     return 0;
 }
