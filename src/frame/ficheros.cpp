@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -86,6 +87,28 @@ bool es_utf8(const std::string &texto)
         if (l == 0)
             return false;
         i += l;
+    }
+    return true;
+}
+
+// The library's reader copies a line into a buffer of 256 bytes, doubled as it fills,
+// checking for room for one byte only: a character of several bytes that reaches a
+// boundary (256, 512, ...) writes past the buffer. True when no line has one.
+bool lineas_legibles(const std::string &texto)
+{
+    const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
+    size_t p = 0; // offset in the line
+    for (size_t i = 0; i < texto.size();) {
+        size_t w = t[i] < 0x80 ? 1 : std::max<size_t>(1, secuencia_utf8(t + i, texto.size() - i));
+        if (t[i] == '\n' || t[i] == '\r') {
+            p = 0;
+        } else {
+            for (size_t limite = 256; w > 1 && limite <= p + w; limite *= 2)
+                if (p < limite)
+                    return false;
+            p += w;
+        }
+        i += w;
     }
     return true;
 }
@@ -277,9 +300,14 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
         eprintf_una_vez(funcion, "no se pudo leer %s: %s", ruta, strerror(error));
         return FICHERO_RECHAZADO;
     }
-    // No text holds a zero byte, and the library would drop what follows it in
-    // each line: such a file is kept aside whole for the player.
-    if (texto->find('\0') != std::string::npos) {
+    // Older files and Latin-1 editors: every byte is then a character.
+    bool convertido = !es_utf8(*texto);
+    if (convertido)
+        *texto = latin1_a_utf8(*texto);
+    // No text holds a zero byte, and the library would drop what follows it in each
+    // line; nor can the library read some long lines safely. Such a file is kept aside
+    // whole for the player.
+    if (texto->find('\0') != std::string::npos || !lineas_legibles(*texto)) {
         texto->clear();
         char destino[TAM_RUTA_DERIVADA];
         if (!aparta_sin_pisar(nativa, destino, sizeof destino)) {
@@ -289,9 +317,7 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
         eprintf("%s: el fichero %s esta danado; se ha apartado como %s", funcion, ruta, destino);
         return FICHERO_AUSENTE;
     }
-    // Older files and Latin-1 editors: every byte is then a character.
-    if (!es_utf8(*texto)) {
-        *texto = latin1_a_utf8(*texto);
+    if (convertido) {
         lprintf("%s: %s leido como Latin-1", funcion, ruta);
         return FICHERO_CONVERTIDO;
     }

@@ -123,8 +123,9 @@ constexpr int FICHERO_RECHAZADO = 3;  // not a regular file, or unreadable: empt
                                       // reported, and the file must not be replaced
 
 // Reads a configuration-style file (path in the library's encoding) whole into
-// texto, in UTF-8, never blocking. A file holding a zero byte is not text: it is moved
-// to the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
+// texto, in UTF-8, never blocking. A file holding a zero byte is not text, and one with
+// a line of 255 bytes or more that the library's reader would overrun is not safe: it
+// is moved to the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
 // Every report is `funcion`'s and names the file.
 int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto);
 

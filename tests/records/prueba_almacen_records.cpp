@@ -342,3 +342,24 @@ TEST_F(AlmacenRecords, FicheroConCerosSeApartaSinPisarCopiasAnteriores)
     for (size_t i = 0; i < copias.size(); i++)
         EXPECT_EQ(lee_fichero(copias[i]), danados[i]) << copias[i];
 }
+
+// The library's reader writes past its line buffer when a character of several bytes
+// reaches byte 256 of a line: such a file goes aside too, in UTF-8 or in Latin-1.
+TEST_F(AlmacenRecords, LineaQueElLectorDesbordariaSeAparta)
+{
+    const std::string cabecera = "[hiscore]\nscore1 = 5\n";
+    for (const std::string &linea : {"name1 = " + std::string(246, 'a') + "\xc3\xa9",
+                                     "name1 = " + std::string(247, 'a') + "\xe9x"}) {
+        inicializa_cola_errores();
+        fs::remove(rec_ + ".danado");
+        escribe_fichero(rec_, cabecera + linea + "\n");
+        carga_records();
+        EXPECT_EQ(puntos(), INICIAL);
+        EXPECT_EQ(lee_fichero(rec_ + ".danado"), cabecera + linea + "\n");
+        EXPECT_EQ(mensajes_cola().size(), 1u);
+    }
+    // One byte shorter is read.
+    escribe_fichero(rec_, cabecera + "name1 = " + std::string(245, 'a') + "\xc3\xa9\n");
+    carga_records();
+    EXPECT_EQ(records_puntos[0], 5);
+}
