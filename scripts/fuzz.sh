@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds] -- builds the libFuzzer targets with clang into build-fuzz/ and runs each
 # for a bounded time (60 s by default): the level loader, seeded with the shipped levels,
-# then the records file (a third of that time, see below; QUIMBELO_FUZZ_SEGUNDOS_RECORDS
-# sets it) and quimbelo.cfg. Findings land in build-fuzz/hallazgos/.
+# then the records file and quimbelo.cfg. Findings land in build-fuzz/hallazgos/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
@@ -30,17 +29,8 @@ for objetivo in fuzz_records fuzz_configuracion; do
     corpus=$PWD/build-fuzz/corpus/$objetivo
     mkdir -p "$corpus"
     cp fuzz/corpus/$objetivo/* "$corpus"/
-    tiempo=$segundos
-    # Open finding: about once in a million inputs, AddressSanitizer's allocator check
-    # fires while the library writes a records file back (a heap chunk header changed
-    # inside uninstrumented Allegro code; it never reproduces from the saved input, and
-    # valgrind sees no invalid access in the same target). The routine run is kept short
-    # enough not to fail on it by chance; pass a longer time by hand to hunt it.
-    if [ "$objetivo" = fuzz_records ]; then
-        tiempo=${QUIMBELO_FUZZ_SEGUNDOS_RECORDS:-$(( (segundos + 2) / 3 ))}
-    fi
-    echo "fuzz.sh: $objetivo for $tiempo s"
-    if ! build-fuzz/fuzz/datos/$objetivo -max_total_time="$tiempo" -max_len=4096 \
+    echo "fuzz.sh: $objetivo for $segundos s"
+    if ! build-fuzz/fuzz/datos/$objetivo -max_total_time="$segundos" -max_len=4096 \
             -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 \
             -artifact_prefix="$PWD/build-fuzz/hallazgos/$objetivo-" "$corpus" >build-fuzz/$objetivo.log 2>&1; then
         grep -v '^Fatal error: unable to set GFX_SAFE' build-fuzz/$objetivo.log | tail -n 60 >&2

@@ -92,25 +92,29 @@ bool es_utf8(const std::string &texto)
 }
 
 // The library's reader copies a line into a buffer of 256 bytes, doubled as it fills,
-// checking for room for one byte only: a character of several bytes that reaches a
-// boundary (256, 512, ...) writes past the buffer. True when no line has one.
-bool lineas_legibles(const std::string &texto)
+// checking for room for one byte only: a character of several bytes that covers the
+// last byte of the buffer (byte 255, 511, ... of the line) writes past it.
+bool linea_legible(const unsigned char *linea, size_t largo)
 {
-    const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
-    size_t p = 0; // offset in the line
-    for (size_t i = 0; i < texto.size();) {
-        size_t w = t[i] < 0x80 ? 1 : std::max<size_t>(1, secuencia_utf8(t + i, texto.size() - i));
-        if (t[i] == '\n' || t[i] == '\r') {
-            p = 0;
-        } else {
-            for (size_t limite = 256; w > 1 && limite <= p + w; limite *= 2)
-                if (p < limite)
-                    return false;
-            p += w;
-        }
-        i += w;
-    }
+    for (size_t limite = 256; limite <= largo; limite *= 2)
+        if (linea[limite - 1] >= 0x80)
+            return false;
     return true;
+}
+
+// Leading spaces of a line change nothing the library reads (it skips them before a
+// key), and shift its characters off those bytes.
+bool desplaza_linea(std::string *linea)
+{
+    constexpr size_t MAX_ESPACIOS = 8;
+    for (size_t n = 0; n <= MAX_ESPACIOS; n++) {
+        std::string prueba = std::string(n, ' ') + *linea;
+        if (linea_legible(reinterpret_cast<const unsigned char *>(prueba.data()), prueba.size())) {
+            *linea = prueba;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Every Latin-1 byte is the character of the same number.
@@ -253,6 +257,28 @@ mode_t modo_de_fichero_nuevo()
 
 } // namespace
 
+bool vuelve_legible(std::string *texto)
+{
+    std::string resultado;
+    bool legible = true;
+    size_t inicio = 0;
+    while (inicio < texto->size()) {
+        size_t fin = texto->find_first_of("\r\n", inicio);
+        if (fin == std::string::npos)
+            fin = texto->size();
+        std::string linea = texto->substr(inicio, fin - inicio);
+        legible = desplaza_linea(&linea) && legible;
+        resultado += linea;
+        size_t siguiente = texto->find_first_not_of("\r\n", fin);
+        if (siguiente == std::string::npos)
+            siguiente = texto->size();
+        resultado.append(*texto, fin, siguiente - fin);
+        inicio = siguiente;
+    }
+    *texto = resultado;
+    return legible;
+}
+
 int abre_fichero_regular(const char *nativa, int banderas, int modo)
 {
     struct stat st;
@@ -305,23 +331,30 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
     if (convertido)
         *texto = latin1_a_utf8(*texto);
     // No text holds a zero byte, and the library would drop what follows it in each
-    // line; nor can the library read some long lines safely. Such a file is kept aside
-    // whole for the player.
-    if (texto->find('\0') != std::string::npos || !lineas_legibles(*texto)) {
+    // line; nor can the library read every long line safely. Such a file is kept
+    // aside whole for the player.
+    if (texto->find('\0') != std::string::npos || !vuelve_legible(texto)) {
         texto->clear();
-        char destino[TAM_RUTA_DERIVADA];
-        if (!aparta_sin_pisar(nativa, destino, sizeof destino)) {
-            eprintf_una_vez(funcion, "el fichero %s esta danado y no se pudo apartar", ruta);
-            return FICHERO_RECHAZADO;
-        }
-        eprintf("%s: el fichero %s esta danado; se ha apartado como %s", funcion, ruta, destino);
-        return FICHERO_AUSENTE;
+        return aparta_fichero_danado(funcion, ruta) == 0 ? FICHERO_AUSENTE : FICHERO_RECHAZADO;
     }
     if (convertido) {
         lprintf("%s: %s leido como Latin-1", funcion, ruta);
         return FICHERO_CONVERTIDO;
     }
     return FICHERO_LEIDO;
+}
+
+int aparta_fichero_danado(const char *funcion, const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    char destino[TAM_RUTA_DERIVADA];
+    if (!aparta_sin_pisar(nativa, destino, sizeof destino)) {
+        eprintf_una_vez(funcion, "el fichero %s esta danado y no se pudo apartar", ruta);
+        return -1;
+    }
+    eprintf("%s: el fichero %s esta danado; se ha apartado como %s", funcion, ruta, destino);
+    return 0;
 }
 
 int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto)

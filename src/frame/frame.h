@@ -123,11 +123,22 @@ constexpr int FICHERO_RECHAZADO = 3;  // not a regular file, or unreadable: empt
                                       // reported, and the file must not be replaced
 
 // Reads a configuration-style file (path in the library's encoding) whole into
-// texto, in UTF-8, never blocking. A file holding a zero byte is not text, and one with
-// a line of 255 bytes or more that the library's reader would overrun is not safe: it
-// is moved to the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
+// texto, in UTF-8 and made readable (vuelve_legible), never blocking. A file holding a
+// zero byte is not text, and one vuelve_legible cannot mend is not safe: it is moved to
+// the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
 // Every report is `funcion`'s and names the file.
 int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto);
+
+// Moves the file (path in the library's encoding) to the first free "<ruta>.danado",
+// "<ruta>.danado.1", …, never over an earlier copy, and reports it as `funcion`'s:
+// 0, or -1 when it could not be moved (reported once).
+int aparta_fichero_danado(const char *funcion, const char *ruta);
+
+// The library's configuration reader writes past its line buffer where a character
+// of several bytes covers byte 255 (or 511, 1023, …) of a line. Indents each such line
+// by the fewest spaces (up to 8) that move it off, which the reader skips; false when
+// some line cannot be mended so. Texts the game writes go through it too.
+bool vuelve_legible(std::string *texto);
 
 // Replaces the file by texto: a temporary file in the same folder, flushed to the
 // disk, renamed over the old one (missing folders on the way are created). 0; or -1,

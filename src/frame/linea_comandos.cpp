@@ -279,8 +279,11 @@ void guarda_configuracion()
         return;
     flush_config_file();
     std::string texto;
-    if (texto_de_configuracion(configuracion, &texto) != 0 || !configuracion_guardable ||
-        (disco_conocido && texto == configuracion_en_disco))
+    if (texto_de_configuracion(configuracion, &texto) != 0 || !configuracion_guardable)
+        return;
+    // What the library writes, it must be able to read next time.
+    vuelve_legible(&texto);
+    if (disco_conocido && texto == configuracion_en_disco)
         return;
     if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0) {
         configuracion_en_disco = texto;

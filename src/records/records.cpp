@@ -168,7 +168,16 @@ void guarda_records()
     pon_tabla_actual(mezclada);
 
     std::string nuevo;
-    if (!escribe_tabla(texto, mezclada, &nuevo)) {
+    bool hecho = escribe_tabla(texto, mezclada, &nuevo);
+    // What the library writes it must be able to read next time. Around some malformed
+    // long lines it cannot: the file goes aside whole and the table alone is written.
+    if (hecho && !vuelve_legible(&nuevo)) {
+        if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
+            return;
+        leido = FICHERO_AUSENTE;
+        hecho = escribe_tabla("", mezclada, &nuevo);
+    }
+    if (!hecho) {
         eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
         en_disco = disco;
         return;

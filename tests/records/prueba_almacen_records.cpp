@@ -344,22 +344,30 @@ TEST_F(AlmacenRecords, FicheroConCerosSeApartaSinPisarCopiasAnteriores)
 }
 
 // The library's reader writes past its line buffer when a character of several bytes
-// reaches byte 256 of a line: such a file goes aside too, in UTF-8 or in Latin-1.
-TEST_F(AlmacenRecords, LineaQueElLectorDesbordariaSeAparta)
+// covers byte 255 of a line. Such a line is indented off it (the reader skips leading
+// spaces) when read and when written; one that no indent mends sends the file aside.
+TEST_F(AlmacenRecords, LineasLargasQueElLectorDesbordaria)
 {
-    const std::string cabecera = "[hiscore]\nscore1 = 5\n";
-    for (const std::string &linea : {"name1 = " + std::string(246, 'a') + "\xc3\xa9",
-                                     "name1 = " + std::string(247, 'a') + "\xe9x"}) {
-        inicializa_cola_errores();
-        fs::remove(rec_ + ".danado");
-        escribe_fichero(rec_, cabecera + linea + "\n");
-        carga_records();
-        EXPECT_EQ(puntos(), INICIAL);
-        EXPECT_EQ(lee_fichero(rec_ + ".danado"), cabecera + linea + "\n");
-        EXPECT_EQ(mensajes_cola().size(), 1u);
-    }
-    // One byte shorter is read.
-    escribe_fichero(rec_, cabecera + "name1 = " + std::string(245, 'a') + "\xc3\xa9\n");
+    const std::string largo = "# " + std::string(252, 'a') + "\xc3\xa9"; // 256 bytes
+    escribe_fichero(rec_, "[hiscore]\nscore1 = 5\n" + largo + "\nname1 = Ana\n");
     carga_records();
     EXPECT_EQ(records_puntos[0], 5);
+    EXPECT_EQ(nombres()[0], "Ana");
+    guarda_records();
+    // Two spaces: with one, the last byte of the character would cover byte 255.
+    const std::string guardado = lee_fichero(rec_);
+    EXPECT_NE(guardado.find("\n  " + largo + "\n"), std::string::npos) << guardado;
+    EXPECT_TRUE(mensajes_cola().empty());
+    EXPECT_FALSE(existe_fichero(rec_ + ".danado"));
+
+    std::string enies;
+    for (int i = 0; i < 200; i++)
+        enies += "\xc3\xb1";
+    const std::string sin_arreglo = "[hiscore]\nscore1 = 5\n# " + enies + "\n";
+    escribe_fichero(rec_, sin_arreglo);
+    memcpy(records_puntos, TABLA_INICIAL, sizeof records_puntos);
+    carga_records();
+    EXPECT_EQ(puntos(), INICIAL);
+    EXPECT_EQ(lee_fichero(rec_ + ".danado"), sin_arreglo);
+    EXPECT_EQ(mensajes_cola().size(), 1u);
 }
