@@ -50,47 +50,6 @@ void eprintf_una_vez(const char *funcion, const char *formato, ...)
     eprintf("%s: %s", funcion, cuerpo);
 }
 
-// The file system's name of a path in the library's encoding.
-const char *ruta_nativa(const char *ruta, char *buf, int tam)
-{
-    // uconvert hands back the text itself when no conversion is needed.
-    return uconvert(ruta, U_CURRENT, buf, U_UTF8, tam);
-}
-
-// Length of the well-formed UTF-8 sequence at t (n bytes left), 0 when it is not one.
-size_t secuencia_utf8(const unsigned char *t, size_t n)
-{
-    auto sigue = [&](size_t i, unsigned char min, unsigned char max) {
-        return i < n && t[i] >= min && t[i] <= max;
-    };
-    unsigned char c = t[0];
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return sigue(1, 0x80, 0xBF) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned char min = c == 0xE0 ? 0xA0 : 0x80, max = c == 0xED ? 0x9F : 0xBF;
-        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned char min = c == 0xF0 ? 0x90 : 0x80, max = c == 0xF4 ? 0x8F : 0xBF;
-        return sigue(1, min, max) && sigue(2, 0x80, 0xBF) && sigue(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-bool es_utf8(const std::string &texto)
-{
-    const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
-    for (size_t i = 0; i < texto.size();) {
-        size_t l = secuencia_utf8(t + i, texto.size() - i);
-        if (l == 0)
-            return false;
-        i += l;
-    }
-    return true;
-}
-
 // The library's reader copies a line into a buffer of 256 bytes, doubled as it fills,
 // checking for room for one byte only: a character of several bytes that covers the
 // last byte of the buffer (byte 255, 511, ... of the line) writes past it.
@@ -168,6 +127,8 @@ bool escribe_todo(int fd, const std::string &texto)
 // an earlier copy is never replaced. The name used into destino; false when none could be.
 bool aparta_sin_pisar(const char *nativa, char *destino, int tam)
 {
+    if (!nativa)
+        return false;
     for (int n = 0; n < 1000; n++) {
         int escritos = n == 0 ? snprintf(destino, tam, "%s.danado", nativa)
                               : snprintf(destino, tam, "%s.danado.%d", nativa, n);
@@ -281,6 +242,10 @@ bool vuelve_legible(std::string *texto)
 
 int abre_fichero_regular(const char *nativa, int banderas, int modo)
 {
+    if (!nativa) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     struct stat st;
     // Nothing is opened that is not a regular file: opening a FIFO blocks, and
     // opening some devices does something. A folder fails as open(2) fails on it.
@@ -309,7 +274,7 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
 {
     texto->clear();
     char conversion[TAM_RUTA];
-    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     int fd = abre_fichero_regular(nativa, O_RDONLY, 0);
     if (fd == FICHERO_NO_REGULAR) {
         eprintf_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
@@ -327,7 +292,7 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
         return FICHERO_RECHAZADO;
     }
     // Older files and Latin-1 editors: every byte is then a character.
-    bool convertido = !es_utf8(*texto);
+    bool convertido = !es_texto_utf8(texto->data(), texto->size());
     if (convertido)
         *texto = latin1_a_utf8(*texto);
     // No text holds a zero byte, and the library would drop what follows it in each
@@ -347,7 +312,7 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
 int aparta_fichero_danado(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];
-    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     char destino[TAM_RUTA_DERIVADA];
     if (!aparta_sin_pisar(nativa, destino, sizeof destino)) {
         eprintf_una_vez(funcion, "el fichero %s esta danado y no se pudo apartar", ruta);
@@ -361,7 +326,11 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
 {
     char conversion[TAM_RUTA];
     char resuelta[PATH_MAX];
-    const char *nativa = ruta_nativa(ruta, conversion, sizeof conversion);
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa) {
+        eprintf_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(ENAMETOOLONG));
+        return -1;
+    }
     struct stat st;
     mode_t modo = modo_de_fichero_nuevo();
     if (lstat(nativa, &st) == 0) {
