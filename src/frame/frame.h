@@ -104,9 +104,9 @@ int decodifica_linea_de_comandos(int argc, char **argv);
 // file does not exist or cannot be used.
 void lee_configuracion();
 
-// Writes the program's configuration back to quimbelo.cfg when it changed since it
-// was read or last written, replacing the file whole (see escribe_fichero_texto).
-// Nothing happens before lee_configuracion, nor for a file that was refused.
+// Writes the program's configuration back to its file, replacing it whole (see
+// escribe_fichero_texto); with nothing stored and no file, none is created. Nothing
+// happens before lee_configuracion, nor for a file that was refused.
 // The program's configuration must be the current one.
 void guarda_configuracion();
 

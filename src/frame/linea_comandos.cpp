@@ -222,8 +222,7 @@ namespace {
 // The program's configuration as the library holds it for the whole run, and what
 // its file held.
 configuracion_en_memoria configuracion;
-std::string configuracion_en_disco; // the file's text as last read or written
-bool disco_conocido = false;        // ... when the file holds exactly that
+bool hay_fichero = false; // quimbelo.cfg exists (read or written this run)
 bool configuracion_guardable = false;
 
 // The library works on a memory copy: from here on every configuration call of the
@@ -254,9 +253,7 @@ void lee_configuracion()
     if (leido == FICHERO_AUSENTE || leido == FICHERO_RECHAZADO)
         activa_bit_programa(EST_CAMBIO_MODO);
     configuracion_guardable = leido != FICHERO_RECHAZADO;
-    configuracion_en_disco = texto;
-    // A converted file is written back in UTF-8 at the first save.
-    disco_conocido = leido != FICHERO_CONVERTIDO;
+    hay_fichero = leido == FICHERO_LEIDO || leido == FICHERO_CONVERTIDO;
     abre_configuracion(texto);
 
     if (bit_programa(EST_LOG_DESACTIVADO)) {
@@ -283,10 +280,9 @@ void guarda_configuracion()
         return;
     // What the library writes, it must be able to read next time.
     vuelve_legible(&texto);
-    if (disco_conocido && texto == configuracion_en_disco)
+    // With nothing stored and no file, there is nothing to write.
+    if (!hay_fichero && texto.empty())
         return;
-    if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0) {
-        configuracion_en_disco = texto;
-        disco_conocido = true;
-    }
+    if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0)
+        hay_fichero = true;
 }

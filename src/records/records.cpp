@@ -174,17 +174,11 @@ void guarda_records()
     if (hecho && !vuelve_legible(&nuevo)) {
         if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
             return;
-        leido = FICHERO_AUSENTE;
         hecho = escribe_tabla("", mezclada, &nuevo);
     }
     if (!hecho) {
         eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
         en_disco = disco;
-        return;
-    }
-    // A converted file goes back in UTF-8 even when nothing else changed.
-    if (leido == FICHERO_LEIDO && nuevo == texto) {
-        en_disco = mezclada;
         return;
     }
     bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
