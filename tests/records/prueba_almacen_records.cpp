@@ -360,6 +360,31 @@ TEST_F(AlmacenRecords, LineasLargasQueElLectorDesbordaria)
     EXPECT_TRUE(mensajes_cola().empty());
     EXPECT_FALSE(existe_fichero(rec_ + ".danado"));
 
+    // Read with eight spaces in front; written back as "k = ..." the run of letters
+    // starts nine bytes earlier, where no indent of up to 8 moves it off byte 255: the
+    // file goes aside whole and the table is written alone.
+    std::string cien_enies;
+    for (int i = 0; i < 100; i++)
+        cien_enies += "\xc3\xb1";
+    const std::string reescrito_ilegible = "[hiscore]\nscore1 = 5\nk" + std::string(10, ' ') +
+                                           "= " + std::string(235, 'a') + cien_enies + "\n";
+    escribe_fichero(rec_, reescrito_ilegible);
+    inicializa_cola_errores();
+    carga_records();
+    EXPECT_EQ(records_puntos[0], 5);
+    EXPECT_TRUE(mensajes_cola().empty());
+    guarda_records();
+    EXPECT_EQ(lee_fichero(rec_ + ".danado"), reescrito_ilegible);
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nguarda_records: el fichero " + rec_ +
+                                                        " esta danado; se ha apartado como " +
+                                                        rec_ + ".danado"});
+    std::string solo_tabla;
+    EXPECT_EQ(lee_fichero_texto("prueba", rec_.c_str(), &solo_tabla), FICHERO_LEIDO);
+    EXPECT_EQ(solo_tabla.find("k = "), std::string::npos);
+    EXPECT_NE(solo_tabla.find("score8 = 5\n"), std::string::npos) << solo_tabla;
+    fs::remove(rec_ + ".danado");
+    inicializa_cola_errores();
+
     std::string enies;
     for (int i = 0; i < 200; i++)
         enies += "\xc3\xb1";
