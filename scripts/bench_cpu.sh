@@ -142,11 +142,13 @@ ronda_juego() {
         arranca "$dir"
         tecla Return; sleep 1
         cifra=$(mide_jugando "$juego_pid")
-        sal
+        # Read before the end: the game also leaves its loop when it is told to close.
         if ! grep -q "se salio del bucle de juego" "$dir/juego.log"; then
+            sal
             echo "juego $cifra"
             break
         fi
+        sal
     done
     # Name entry: with no level the game ends at once with 0 points, which beats these.
     dir=$(prepara_juego B -1 -2 -3 -4 -5 -6 -7 -8)
