@@ -10,14 +10,14 @@ namespace {
 using reloj = std::chrono::steady_clock;
 
 // The key buffer also holds the auto-repeat of a held key, with no release between:
-// an entry of a key held at every look since its last counted press is a repeat.
+// an entry of a key not seen released since its last counted press is a repeat.
 // The library applies a release and the next press of a quick double tap in one go,
 // so the release may never be seen; but a repeat never comes this soon after the press
 // (the X server's default delay is 660 ms), so such an entry is a new press.
 constexpr auto RETARDO_MINIMO_REPETICION = std::chrono::milliseconds(100);
 
 struct tecla {
-    bool sostenida;     // held at every look since its last counted press
+    bool sostenida;            // not seen released since its last counted press
     reloj::time_point pulsada; // when that press was counted
 };
 tecla teclas[KEY_MAX];
@@ -51,23 +51,25 @@ void toma_pulsaciones(bool pulsadas[])
 {
     poll_keyboard();
     auto ahora = reloj::now();
-    for (int k = 0; k < KEY_MAX; k++) {
+    for (int k = 0; k < KEY_MAX; k++)
         pulsadas[k] = false;
+    // The entries are older than the state read after them: a repeat still waiting in
+    // the buffer when its key is let go is judged by the hold it came from.
+    int leida;
+    while (lee_entrada(&leida)) {
+        if (leida <= 0 || leida >= KEY_MAX || es_repeticion(teclas[leida], ahora))
+            continue;
+        if (pulsadas[leida]) {
+            aplazada = leida;
+            break;
+        }
+        pulsadas[leida] = true;
+        teclas[leida] = {true, ahora};
+    }
+    poll_keyboard();
+    for (int k = 0; k < KEY_MAX; k++)
         if (!key[k])
             teclas[k].sostenida = false;
-    }
-    int k;
-    while (lee_entrada(&k)) {
-        if (k <= 0 || k >= KEY_MAX || es_repeticion(teclas[k], ahora))
-            continue;
-        if (pulsadas[k]) {
-            aplazada = k;
-            return;
-        }
-        pulsadas[k] = true;
-        // A tap already seen released leaves no hold behind.
-        teclas[k] = {key[k] != 0, ahora};
-    }
 }
 
 void olvida_pulsaciones()
