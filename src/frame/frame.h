@@ -67,8 +67,8 @@ constexpr int ESTADO_DESBORDE = 10;
 int inicializa_programa(int argc, char **argv);
 
 // Fixed shutdown sequence; safe after a partial start-up and when re-entered
-// from an error-queue overflow. Blocks the close signals first: a second request
-// cannot interrupt the writing of the files.
+// from an error-queue overflow. The close signals stay blocked until the records and
+// the configuration are written: a second request cannot interrupt that.
 void finaliza_programa();
 
 // ---- Command line and configuration -----------------------------------------------

@@ -140,7 +140,12 @@ void finaliza_programa()
     if (records_cargados)
         guarda_records();
     guarda_configuracion();
+    // The files are written. The windows that show the texts inherit this mask: a
+    // close signal must reach them (here it only raises the flag). The library then puts
+    // back the default handlers, which would end the process by the signal.
+    enmascara_senales_de_cierre(SIG_UNBLOCK);
     muestra_cola_errores();
     muestra_ayuda();
+    enmascara_senales_de_cierre(SIG_BLOCK);
     allegro_exit();
 }

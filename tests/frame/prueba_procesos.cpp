@@ -3,6 +3,7 @@
 // its files.
 #include "soporte.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +64,32 @@ TEST(Procesos, AyudaMuestraInformeYOpcionesSinErrores)
     }
     // The table was loaded, so the shutdown wrote it.
     EXPECT_NE(lee_fichero(d.fichero("quimbelo.rec")).find("name8 = Zoilo Trax"), std::string::npos);
+}
+
+// The windows that show the texts at the end are started by the game and inherit its
+// signal mask: the close signals must not stay blocked there, or a logout or a Ctrl-C
+// could not close them. A stand-in xmessage records the mask it was started with.
+TEST(Procesos, VentanasDeMensajesDelFinalAtiendenLasSenales)
+{
+    servidor_x x;
+    directorio_juego d;
+    std::string programas = d.ruta + "/.sin-programas";
+    std::string mascaras = d.fichero("mascaras.txt");
+    fs::create_directories(programas);
+    escribe_fichero(programas + "/xmessage",
+                    "#!/bin/sh\nwhile read -r campo valor; do\n"
+                    "  [ \"$campo\" = SigBlk: ] && echo \"$valor\" >> '" + mascaras + "'\n"
+                    "done < /proc/$$/status\nexit 0\n");
+    fs::permissions(programas + "/xmessage", fs::perms::owner_all);
+    auto r = ejecuta({d.exe(), "-h"}, x.display, d.ruta);
+    EXPECT_EQ(r.estado, 0);
+    auto lineas = lineas_de(lee_fichero(mascaras));
+    ASSERT_FALSE(lineas.empty()) << "no text was shown through xmessage";
+    for (const auto &l : lineas) {
+        unsigned long long mascara = std::stoull(l, nullptr, 16);
+        for (int senal : {SIGTERM, SIGHUP, SIGINT})
+            EXPECT_EQ(mascara & (1ull << (senal - 1)), 0u) << "signal " << senal << " blocked";
+    }
 }
 
 struct caso_estado {
