@@ -112,8 +112,11 @@ prepara_juego() {
     } >"$dir/quimbelo.rec"
     echo "$dir"
 }
+# With no xmessage on PATH, the messages shown at the end go to standard output instead
+# of a window that waits for a click.
 arranca() {
-    (cd "$1" && PATH=/usr/bin:/bin exec ./quimbelo -l juego.log >/dev/null 2>&1) &
+    mkdir -p "$tmp/sin-programas"
+    (cd "$1" && PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
     busca allegro
     sleep 2
