@@ -143,27 +143,6 @@ bool aparta_sin_pisar(const char *nativa, char *destino, int tam)
     return false;
 }
 
-// Creates each missing folder of the path up to its last separator.
-void crea_carpetas(const char *nativa)
-{
-    std::string carpeta = nativa;
-    size_t fin = carpeta.rfind('/');
-    if (fin == std::string::npos || fin == 0)
-        return;
-    carpeta.resize(fin);
-    struct stat st;
-    if (stat(carpeta.c_str(), &st) == 0)
-        return;
-    for (size_t i = 1; i <= carpeta.size(); i++) {
-        if (i < carpeta.size() && carpeta[i] != '/')
-            continue;
-        std::string parte = carpeta.substr(0, i);
-        // Private, as the player's own data folders are.
-        if (mkdir(parte.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
-}
-
 // Makes the rename itself last; a folder that cannot be synced only loses that.
 void sincroniza_carpeta(const char *nativa)
 {
@@ -345,7 +324,8 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
             modo = st.st_mode & 07777;
         }
     }
-    crea_carpetas(nativa);
+    // A failure here shows as the write's own.
+    crea_carpeta_para(ruta);
     if (reemplaza_fichero(nativa, texto, modo) != 0) {
         eprintf_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(errno));
         return -1;

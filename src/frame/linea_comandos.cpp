@@ -93,7 +93,7 @@ bool fija_ficheros_del_jugador(const char *nombre_records)
     append_filename(fichero_records, datos, nombre_records, TAM_RUTA);
     if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
         return false;
-    // The library writes both files itself, and cannot create their folders.
+    // Made at once, private to the player; a write makes them again if they go meanwhile.
     crea_carpeta_para(fichero_configuracion);
     crea_carpeta_para(fichero_records);
     return true;
