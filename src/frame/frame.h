@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // ---- Program flags word -----------------------------------------------------
@@ -40,6 +41,8 @@ void cuenta_segundos(); // timer callback: segundos + 1, nothing else
 // Moves the presses since the last call into `pulsadas` (KEY_MAX entries: true for a
 // key pressed at least once) and empties the key buffer.
 void toma_pulsaciones(bool pulsadas[]);
+// Takes the presses as toma_pulsaciones does: the first of `teclas` pressed, or 0.
+int tecla_pulsada(std::initializer_list<int> teclas);
 // Drops every press made so far; the keys held now count again only once released.
 void olvida_pulsaciones();
 // A screen waiting for a key sleeps this long between two looks at the keyboard: the

@@ -72,6 +72,16 @@ void toma_pulsaciones(bool pulsadas[])
             teclas[k].sostenida = false;
 }
 
+int tecla_pulsada(std::initializer_list<int> teclas)
+{
+    bool pulsadas[KEY_MAX];
+    toma_pulsaciones(pulsadas);
+    for (int t : teclas)
+        if (pulsadas[t])
+            return t;
+    return 0;
+}
+
 void olvida_pulsaciones()
 {
     clear_keybuf();

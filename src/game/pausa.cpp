@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <initializer_list>
 
 namespace {
 
@@ -37,17 +36,6 @@ void escribe_en_campo(int x, int y, int ancho, int alto, const char *texto)
 {
     escribe_texto(screen, font, origen_x + escala * x, origen_y + escala * y, escala * ancho,
                   escala * alto, color_mensaje(), -1, "%s", texto);
-}
-
-// The first of `teclas` pressed since the last look, or 0. Other presses are dropped.
-int tecla_pulsada(std::initializer_list<int> teclas)
-{
-    bool pulsadas[KEY_MAX];
-    toma_pulsaciones(pulsadas);
-    for (int t : teclas)
-        if (pulsadas[t])
-            return t;
-    return 0;
 }
 
 // A message stays about two seconds, or until SPACE, ENTER or ESC pressed from now on.

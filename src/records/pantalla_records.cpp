@@ -124,15 +124,6 @@ bool boton_joystick()
     return joy[0].button[0].b != 0;
 }
 
-// Whether SPACE, ENTER or ESC was pressed since the last look. The other presses
-// are dropped with them, so that none of them reaches the menu.
-bool pulsada_tecla_de_cierre()
-{
-    bool pulsadas[KEY_MAX];
-    toma_pulsaciones(pulsadas);
-    return pulsadas[KEY_SPACE] || pulsadas[KEY_ENTER] || pulsadas[KEY_ESC];
-}
-
 // Only presses made from now on count: a key still held from the game or the menu
 // does not close the screen, and the key that closed it does not reach the menu. The
 // joystick keeps no record of presses: its button has to be let go.
@@ -150,7 +141,8 @@ void espera_tecla_de_cierre()
 {
     for (;;) {
         poll_joystick();
-        if (pulsada_tecla_de_cierre() || boton_joystick() || cierre_pedido())
+        // SPACE, ENTER or ESC; the other presses are dropped with them, so none reaches the menu.
+        if (tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC}) || boton_joystick() || cierre_pedido())
             return;
         rest(PAUSA_ESPERA_MS);
     }
