@@ -172,6 +172,5 @@ int bucle_juego(datos_juego *datos)
     }
     datos->estado = 0;
     dibuja_menu();
-    clear_keybuf();
     return 0;
 }

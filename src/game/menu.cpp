@@ -45,9 +45,8 @@ int actua_sobre_opcion(datos_juego *datos)
     case OPCION_JUGAR:
         return bucle_juego(datos); // redraws the menu itself afterwards
     case OPCION_RECORDS:
-        muestra_records(0);
+        muestra_records(0); // drops the presses made until it closes
         dibuja_menu();
-        clear_keybuf();
         return 0;
     case OPCION_SALIR:
         datos->estado += JUEGO_SALIR;
