@@ -191,8 +191,8 @@ void aniade_caracter(int caracter)
     usetc(nombre_nuevo + final, 0);
 }
 
-// A close request ends the entry as ESC does, even before a first name: the record
-// keeps the name it was inserted with.
+// Back to the name the record was inserted with, the edits dropped: ESC, or a close
+// request, which ends the entry even before a first name.
 void abandona_nombre(int posicion)
 {
     ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, records_nombres[posicion]);
@@ -277,7 +277,7 @@ int procesa_tecla_nombre(int caracter, int codigo, int posicion)
     }
     // ESC drops the edits: the record keeps the name it was inserted with.
     if (codigo == KEY_ESC && records_nombres[posicion][0] != '\0') {
-        ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, records_nombres[posicion]);
+        abandona_nombre(posicion);
         return 1;
     }
     if (codigo == KEY_BACKSPACE && largo > 0) {
