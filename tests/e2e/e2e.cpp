@@ -122,21 +122,7 @@ bool pantalla::muestra_records(const imagen &img) const
 
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
 {
-    asegura_allegro();
-    int w = text_length(font, texto.c_str()), h = text_height(font);
-    BITMAP *b = create_bitmap_ex(8, w, h);
-    if (!b)
-        return false;
-    clear_to_color(b, 0);
-    textout_ex(b, font, texto.c_str(), 0, 0, 255, -1);
-    const uint32_t blanco = color_en_pantalla(255, 255, 255);
-    bool igual = true;
-    for (int j = 0; j < h && igual; j++)
-        for (int i = 0; i < w && igual; i++)
-            if (getpixel(b, i, j) == 255)
-                igual = img.pixel(x + i, y + j) == blanco;
-    destroy_bitmap(b);
-    return igual;
+    return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1);
 }
 
 void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
