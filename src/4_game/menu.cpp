@@ -1,5 +1,6 @@
 // menu.cpp -- the main menu: the home screen that starts games, shows the records and quits.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -73,13 +74,16 @@ int juego()
 
         int anterior = opcion_menu;
         mueve_seleccion(datos->pulsadas);
+        if (opcion_menu != anterior)
+            suena(SONIDO_MENU_MUEVE);
         // The key buffer is kept: it holds the presses still to come.
-        if (opcion_menu != anterior) {
+        if (opcion_menu != anterior || (datos->pulsadas & PULSA_S)) {
             vsync();
             dibuja_menu();
         }
 
         if (datos->pulsadas & PULSA_ENTER) {
+            suena(SONIDO_MENU_ELIGE);
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
                 destruye_datos_juego(datos);
@@ -110,6 +114,10 @@ void dibuja_menu()
     for (int k = 0; k < NUM_OPCIONES; k++)
         escribe_texto(menu, font, 0, (2 * k + 1) * h, SCREEN_W, h,
                       k == opcion_menu ? azul : verde, 0, "%s", TEXTOS_MENU[k]);
+    // Small in the bottom band's right corner, and only while the player keeps it off.
+    if (!sonido_activo())
+        escribe_texto(menu, font, (3 * SCREEN_W) / 4, 6 * h + h / 2, SCREEN_W / 4, h / 2,
+                      verde, 0, "%s", TEXTO_SIN_SONIDO);
 
     blit(menu, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     destroy_bitmap(menu);

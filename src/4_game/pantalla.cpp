@@ -3,6 +3,7 @@
 
 #include "diagnostics.h"
 #include "game.h"
+#include "sound.h"
 
 namespace {
 }
@@ -114,7 +115,7 @@ struct texto_en_pantalla {
     int x, y, ancho, alto;
     char texto[32];
 };
-constexpr int TEXTOS_MARCADOR = 4;
+constexpr int TEXTOS_MARCADOR = 5;
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
 
 void escribe_si_cambia(texto_en_pantalla &t, BITMAP *destino, int x, int y, int ancho, int alto,
@@ -148,6 +149,14 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
     escribe_si_cambia(marcador[2], destino, izquierda, 4 * a, ancho_marcador, a, " Vidas:");
     escribe_si_cambia(marcador[3], destino, SCREEN_W - ancho_marcador / 8, 5 * a,
                       ancho_marcador / 8, a, vidas);
+    // While the sound is on nothing is shown; blanks of the same length wipe the notice
+    // when it comes back on.
+    if (!sonido_activo())
+        escribe_si_cambia(marcador[4], destino, izquierda, 7 * a, ancho_marcador, a,
+                          TEXTO_SIN_SONIDO);
+    else if (marcador[4].destino == destino)
+        escribe_si_cambia(marcador[4], destino, izquierda, 7 * a, ancho_marcador, a,
+                          "          ");
 }
 
 void marcador_tapado(int x, int y, int ancho, int alto)

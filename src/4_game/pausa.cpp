@@ -1,5 +1,6 @@
 // pausa.cpp -- the pause of a game and the messages over the playfield when a game ends.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -87,7 +88,13 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
     // The P that paused, still held, does not resume at once.
     olvida_pulsaciones();
     for (;;) {
-        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER});
+        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER, KEY_S});
+        // Sound off and on without leaving the pause; the scoreboard shows it.
+        if (k == KEY_S) {
+            cambia_sonido();
+            dibuja_marcador(screen, datos);
+            k = 0;
+        }
         // A close request leaves the game as ESC does.
         if (k == KEY_ESC || cierre_pedido())
             datos->estado |= JUEGO_ABANDONO;
@@ -122,6 +129,7 @@ void muestra_fin_de_partida(datos_juego *datos)
     if (ancho > ANCHO_CAMPO)
         ancho = ANCHO_CAMPO;
     escribe_en_campo((ANCHO_CAMPO - ancho) / 2, PUNTOS_Y, ancho, PUNTOS_ALTO, puntos);
+    suena(SONIDO_FIN_PARTIDA);
     espera_mensaje();
 }
 
