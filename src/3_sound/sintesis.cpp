@@ -87,8 +87,9 @@ void suma_ruido(std::vector<double> &onda, const ruido &r)
 }
 
 // Removes the mean under a window that is zero at both ends (so the ends stay silent),
-// scales to the peak `pico_db` dBFS and packs as the library's unsigned 16-bit samples.
-SAMPLE *empaqueta(std::vector<double> onda, double pico_db)
+// scales to the peak `pico_db` dBFS, or to the RMS level `eficaz_db` dBFS when that comes
+// first, and packs as the library's unsigned 16-bit samples.
+SAMPLE *empaqueta(std::vector<double> onda, double pico_db, double eficaz_db = 0)
 {
     size_t n = onda.size();
     if (n < 3)
@@ -100,15 +101,19 @@ SAMPLE *empaqueta(std::vector<double> onda, double pico_db)
         pesos += w;
     }
     double media = suma / pesos;
-    double pico = 0;
+    double pico = 0, cuadrados = 0;
     for (size_t i = 0; i < n; i++) {
         onda[i] -= media * std::sin(PI * i / (n - 1));
         pico = std::max(pico, std::fabs(onda[i]));
+        cuadrados += onda[i] * onda[i];
     }
+    double eficaz = std::sqrt(cuadrados / n);
     SAMPLE *spl = create_sample(16, 0, FRECUENCIA_SONIDO, static_cast<int>(n));
     if (!spl)
         return nullptr;
     double escala = pico > 0 ? 32767.0 * std::pow(10.0, pico_db / 20.0) / pico : 0;
+    if (eficaz > 0 && eficaz_db < 0)
+        escala = std::min(escala, 32767.0 * std::pow(10.0, eficaz_db / 20.0) / eficaz);
     auto *datos = static_cast<uint16_t *>(spl->data);
     for (size_t i = 0; i < n; i++)
         datos[i] = static_cast<uint16_t>(0x8000 + std::lround(onda[i] * escala));
@@ -169,7 +174,7 @@ SAMPLE *genera_sonido_region(int celdas)
         suma_nota(onda, {0, ms, f / 2, f / 2 * 0.8, 0.12 * (k - 4), 4, 40.0 + 15.0 * k, 0.1, 0});
     suma_ruido(onda, {ms, 1.2 + 0.25 * k, 1, 8.0 + 6.0 * k, 3000 * std::pow(2.0, -0.2 * k),
                       0x9e3779b9u + static_cast<uint32_t>(k)});
-    return empaqueta(onda, -9 + 0.6 * k);
+    return empaqueta(onda, -3, -22 + 0.65 * k);
 }
 
 SAMPLE *genera_sonido(int sonido)

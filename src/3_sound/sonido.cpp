@@ -57,15 +57,16 @@ bool genera_sonidos()
     return true;
 }
 
-// The library reads its device settings from the current configuration: these take
-// precedence over it for the install alone and are never written to the player's file.
+// The library reads its device settings from the current configuration: for the install
+// alone these are the current one, and the program's comes back untouched.
 int instala_dispositivo()
 {
-    override_config_data(AJUSTES_DISPOSITIVO, static_cast<int>(strlen(AJUSTES_DISPOSITIVO)));
+    push_config_state();
+    set_config_data(AJUSTES_DISPOSITIVO, static_cast<int>(strlen(AJUSTES_DISPOSITIVO)));
     reserve_voices(VOCES, -1);
     set_volume_per_voice(VOLUMEN_POR_VOZ);
     int r = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-    override_config_data("", 0);
+    pop_config_state();
     return r;
 }
 
