@@ -22,6 +22,8 @@ int eprintf(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 
 // Shows each queued message with allegro_message, then " \n"; nothing when empty.
 void muestra_cola_errores();
+// The same texts written to a descriptor, for an end that can show no window.
+void escribe_cola_errores(int fd);
 
 // ---- Log --------------------------------------------------------------------------------
 // One line of the in-memory log; the two sentinels have a null texto.

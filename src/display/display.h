@@ -27,6 +27,9 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
 // Returns to text mode, storing the size in force only when the game went on to
 // play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
+// The part of sal_del_modo_grafico that touches no display: the size in force goes into
+// the configuration on the same condition. For an end without the X server.
+void anota_modo_grafico();
 
 // ---- Screen layout and colours ----------------------------------------------------------
 constexpr int ANCHO_CAMPO = 250; // playfield, logical pixels

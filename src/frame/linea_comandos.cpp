@@ -247,6 +247,10 @@ void abre_configuracion(const std::string &texto)
 
 void lee_configuracion()
 {
+    // Under the lock, so that no temporary of a copy writing now is taken.
+    int cerrojo = toma_cerrojo("lee_configuracion", fichero_configuracion);
+    limpia_temporales(fichero_configuracion);
+    suelta_cerrojo(cerrojo);
     std::string texto;
     int leido = lee_fichero_texto("lee_configuracion", fichero_configuracion, &texto);
     // A first run asks the player for a graphics mode; so does a file that cannot be used.
@@ -283,6 +287,8 @@ void guarda_configuracion()
     // With nothing stored and no file, there is nothing to write.
     if (!hay_fichero && texto.empty())
         return;
+    int cerrojo = toma_cerrojo("guarda_configuracion", fichero_configuracion);
     if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0)
         hay_fichero = true;
+    suelta_cerrojo(cerrojo);
 }
