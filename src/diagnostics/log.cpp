@@ -270,6 +270,7 @@ int comprueba_validez_fichero_log(const char *nombre)
         return 3;
     }
     fclose(prueba);
+    linea_en_fichero = fichero_log_perdido = lineas_perdidas = false;
     ustrzcpy(nombre_fichero_log, sizeof nombre_fichero_log, ruta);
     activa_bit_programa(EST_FICHERO_LOG);
     return 0;

@@ -41,9 +41,15 @@ tabla_records en_disco;
 record propios[NUM_RECORDS];
 int num_propios = 0;
 
+// An empty name is the default one as the file gives it back.
+const char *nombre_leido(const record &r)
+{
+    return r.nombre[0] ? r.nombre : NOMBRE_POR_DEFECTO;
+}
+
 bool mismo_record(const record &a, const record &b)
 {
-    return a.puntos == b.puntos && strcmp(a.nombre, b.nombre) == 0;
+    return a.puntos == b.puntos && strcmp(nombre_leido(a), nombre_leido(b)) == 0;
 }
 
 // Key n of the file is slot n - 1 of the table.
