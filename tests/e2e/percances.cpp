@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,34 +72,53 @@ TEST(Percances, DescriptoresEstandarCerradosNoCuelganElDialogo)
     }
 }
 
-// The log's folder removed while the game runs (a cleaned /tmp, a drive unmounted): one
-// message, the log file off for the rest of the run, the game goes on and ends normally,
-// and the name, which was written to, is still remembered.
-TEST(Percances, CarpetaDelLogBorradaEnPartidaSeDiceUnaVez)
+// The log's folder removed while the game runs (a cleaned /tmp, a drive unmounted), or the
+// log file replaced by a folder: one message, the log file off for the rest of the run,
+// the game goes on and ends normally, and the name, which was written to, is remembered.
+TEST(Percances, LogQueDejaDeAbrirseEnPartidaSeDiceUnaVez)
 {
-    servidor_x x;
-    directorio_juego d;
-    escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
-    fs::create_directory(d.fichero("registros"));
-    const std::string log = d.fichero("registros/juego.log");
-    proceso juego({d.exe(), "-l", log}, x.display, d.ruta);
-    const std::string ventana = espera_menu(x);
-    ASSERT_FALSE(ventana.empty());
-    fs::remove_all(d.fichero("registros"));
-    // A game with no level traces plenty of lines, each of which once overflowed the queue.
-    pulsa_tecla(x.display, ventana, "Return");
-    ASSERT_TRUE(
-        espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-    espera_ms(500);
-    kill(juego.pid(), SIGTERM);
-    auto r = juego.espera(20);
-    ASSERT_TRUE(r.a_tiempo);
-    EXPECT_EQ(r.estado, 0) << r.salida;
-    EXPECT_EQ(r.salida, "\ncrea_mensaje_log: no se pudo abrir el fichero de log " + log +
-                            ": No such file or directory; no se escribe mas en el\n"
-                            "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") + "'\n \n");
-    EXPECT_FALSE(fs::exists(d.fichero("registros")));
-    EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "fichero_log"), log);
+    const struct {
+        const char *nombre;
+        std::function<void(const std::string &)> estropea;
+        const char *causa;
+    } casos[] = {
+        {"folder removed", [](const std::string &log) { fs::remove_all(fs::path(log).parent_path()); },
+         "No such file or directory"},
+        {"file replaced by a folder",
+         [](const std::string &log) {
+             fs::remove(log);
+             fs::create_directory(log);
+         },
+         "Is a directory"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor_x x;
+        directorio_juego d;
+        escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
+        fs::create_directory(d.fichero("registros"));
+        const std::string log = d.fichero("registros/juego.log");
+        proceso juego({d.exe(), "-l", log}, x.display, d.ruta);
+        const std::string ventana = espera_menu(x);
+        ASSERT_FALSE(ventana.empty());
+        c.estropea(log);
+        // A game with no level traces plenty of lines, each of which once cost a message
+        // and the ninth the run.
+        pulsa_tecla(x.display, ventana, "Return");
+        ASSERT_TRUE(espera_hasta(
+            [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
+        espera_ms(500);
+        kill(juego.pid(), SIGTERM);
+        auto r = juego.espera(20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0) << r.salida;
+        EXPECT_EQ(r.salida, "\ncrea_mensaje_log: no se pudo abrir el fichero de log " + log + ": " +
+                                c.causa + "; no se escribe mas en el\n"
+                                "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") +
+                                "'\n \n");
+        EXPECT_FALSE(fs::is_regular_file(log));
+        EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "fichero_log"), log);
+    }
 }
 
 // Records kept through a link on a drive not mounted: the save says where it could not
