@@ -215,6 +215,7 @@ void carga_records()
     lee_tabla(texto, &t);
     pon_tabla_actual(t);
     en_disco = t;
+    num_propios = 0;
 }
 
 namespace {
