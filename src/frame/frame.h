@@ -86,6 +86,10 @@ extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separat
 // player's own folders ($XDG_CONFIG_HOME/quimbelo/, $XDG_DATA_HOME/quimbelo/).
 extern char fichero_configuracion[TAM_RUTA]; // quimbelo.cfg
 extern char fichero_records[TAM_RUTA];       // the executable's name with extension "rec"
+// The player has no folder of their own and cannot write the executable's: nothing can
+// be kept, and the shutdown does not try (it would only report the same failure at every
+// exit).
+extern bool ficheros_sin_sitio;
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
 constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"

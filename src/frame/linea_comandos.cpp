@@ -18,6 +18,7 @@ char ruta_programa[TAM_RUTA];
 char directorio_programa[TAM_RUTA];
 char fichero_configuracion[TAM_RUTA];
 char fichero_records[TAM_RUTA];
+bool ficheros_sin_sitio = false;
 
 namespace {
 
@@ -107,6 +108,7 @@ int fija_rutas_programa(const char *ejecutable)
         eprintf("fija_rutas_programa: puntero nulo");
         return RUTA_RECHAZADA;
     }
+    ficheros_sin_sitio = false;
     constexpr const char *NO_CABE = "la ruta del programa no cabe en 1024 bytes";
     if (!ruta_absoluta(ruta_programa, ejecutable, TAM_RUTA))
         return rechaza_ruta(NO_CABE, ejecutable);
@@ -117,8 +119,10 @@ int fija_rutas_programa(const char *ejecutable)
         return rechaza_ruta(NO_CABE, ejecutable);
     // With no folder of the player's to use (no home at all, or one too long), the
     // files stay beside the executable, where this player keeps nothing.
-    if (!carpeta_escribible(directorio_programa) && fija_ficheros_del_jugador(records))
+    const bool escribible = carpeta_escribible(directorio_programa);
+    if (!escribible && fija_ficheros_del_jugador(records))
         return 0;
+    ficheros_sin_sitio = !escribible;
     append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
     append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
     if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
@@ -276,7 +280,7 @@ void lee_configuracion()
 
 void guarda_configuracion()
 {
-    if (configuracion.fd < 0)
+    if (configuracion.fd < 0 || ficheros_sin_sitio)
         return;
     flush_config_file();
     std::string texto;

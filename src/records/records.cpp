@@ -255,6 +255,8 @@ void mezcla_y_guarda()
 
 void guarda_records()
 {
+    if (ficheros_sin_sitio)
+        return;
     int cerrojo = toma_cerrojo("guarda_records", fichero_records);
     mezcla_y_guarda();
     suelta_cerrojo(cerrojo);

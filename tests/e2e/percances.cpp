@@ -189,9 +189,10 @@ TEST(Percances, FicherosDeSoloLecturaNoSeTocan)
 }
 
 // A data folder that cannot be made is reported with its own cause, once, not as the
-// missing file the write then meets. The game's folder is root's, so nobody's files go
-// to the XDG folders.
-TEST(Percances, CarpetaDeDatosQueNoSePuedeCrearDiceLaCausa)
+// missing file the write then meets. With no home at all (no HOME, and nobody's
+// /nonexistent) the files stay beside the executable, where nobody cannot write: nothing
+// is kept and nothing is reported. The game's folder is root's here.
+TEST(Percances, SinSitioParaLosFicherosSeDiceLaCausaOSeCalla)
 {
     if (!puede_ser_nobody())
         GTEST_SKIP() << "needs root and runuser to play as another user";
@@ -202,17 +203,26 @@ TEST(Percances, CarpetaDeDatosQueNoSePuedeCrearDiceLaCausa)
     abre_a_todos(d.fichero("casa/ajena"));
     ASSERT_EQ(chown(d.fichero("casa").c_str(), 65534, 65534), 0);
     const std::string datos = d.fichero("casa/ajena");
-    auto r = ejecuta(como_nobody({"HOME=" + d.fichero("casa"), "XDG_CONFIG_HOME=" + d.fichero("casa"),
-                                  "XDG_DATA_HOME=" + datos},
-                                 {d.exe(), "-h"}),
-                     x.display, d.ruta);
-    EXPECT_EQ(r.estado, 0) << r.errores;
-    EXPECT_EQ(r.salida.rfind("\nguarda_records: no se pudo guardar " + datos +
-                                 "/quimbelo/quimbelo.rec: no se pudo crear la carpeta " + datos +
-                                 "/quimbelo: Permission denied\n \n",
-                             0),
-              0u)
-        << r.salida;
+    const struct {
+        const char *nombre;
+        std::vector<std::string> entorno;
+        std::string mensajes;
+    } casos[] = {
+        {"unwritable XDG_DATA_HOME",
+         {"HOME=" + d.fichero("casa"), "XDG_CONFIG_HOME=" + d.fichero("casa"),
+          "XDG_DATA_HOME=" + datos},
+         "\nguarda_records: no se pudo guardar " + datos +
+             "/quimbelo/quimbelo.rec: no se pudo crear la carpeta " + datos +
+             "/quimbelo: Permission denied\n \n"},
+        {"no home", {"-u", "HOME", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME"}, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto r = ejecuta(como_nobody(c.entorno, {d.exe(), "-h"}), x.display, d.ruta);
+        EXPECT_EQ(r.estado, 0) << r.errores;
+        EXPECT_EQ(r.salida.rfind(c.mensajes + "Proyecto Quimbelo, version", 0), 0u) << r.salida;
+    }
+    EXPECT_FALSE(fs::exists(d.fichero("quimbelo.rec")));
 }
 
 // The log aimed at the records or the configuration, by name or through a link, would
