@@ -272,6 +272,38 @@ TEST_F(AlmacenRecords, RecordPropioQueOtraCopiaPerdioVuelveAlGuardar)
     EXPECT_EQ(lee_fichero(rec_), guardado);
 }
 
+// A temporary file is another copy's while that copy holds the lock: the start's clean-up
+// waits for it and so never takes a temporary about to be renamed into place.
+TEST_F(AlmacenRecords, TemporalDeOtraCopiaQueEscribeNoSeBorra)
+{
+    const std::string temporal = rec_ + ".nuevo-Ab3xYz";
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const int cerrojo = toma_cerrojo("prueba", rec_.c_str());
+        escribe_fichero(temporal, "[hiscore]\nscore1 = 999\n");
+        if (write(tubo[1], "x", 1) != 1)
+            _exit(2);
+        usleep(300 * 1000);
+        const bool renombrado = rename(temporal.c_str(), rec_.c_str()) == 0;
+        suelta_cerrojo(cerrojo);
+        _exit(cerrojo >= 0 && renombrado ? 0 : 1);
+    }
+    char listo = 0;
+    ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+    carga_records();
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "1: no lock, or the temporary was taken before its rename";
+    EXPECT_EQ(records_puntos[0], 999);
+    EXPECT_FALSE(existe_fichero(temporal));
+    close(tubo[0]);
+    close(tubo[1]);
+}
+
 // The old file stays byte for byte when the new one cannot be written whole: a full
 // disk (a small tmpfs), and a folder the player cannot write.
 TEST_F(AlmacenRecords, EscrituraFallidaDejaElFicheroAnterior)
