@@ -94,7 +94,8 @@ void dibujar_raqueta(datos_juego *datos);
 void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);
 // 1 when a cell of value `valor` needs a separating line toward (col, fila).
 int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
-// Draws the scoreboard's four texts; a text already on destino, unchanged and not drawn
+// Draws the scoreboard's texts ("Puntos:", the score, " Vidas:", the lives, " Nivel:", the
+// level); a text already on destino, unchanged and not drawn
 // over since, is left as it is.
 void dibuja_marcador(BITMAP *destino, datos_juego *datos);
 // Anything that draws on the screen during a game over part of the scoreboard calls this

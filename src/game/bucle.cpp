@@ -68,6 +68,7 @@ void inicializa_partida(datos_juego *datos)
     }
     datos->vidas = 3;
     datos->puntos = 0;
+    datos->nivel = 0;
 }
 
 void prepara_saque(datos_juego *datos)
@@ -157,6 +158,7 @@ int bucle_juego(datos_juego *datos)
         sin_mas_niveles = !carga_nivel(datos, &nivel);
         if (!sin_mas_niveles) {
             niveles_cargados++;
+            datos->nivel = nivel;
             prepara_saque(datos);
             juega_nivel(datos);
         } else {

@@ -45,6 +45,7 @@ struct datos_juego {
     BITMAP *ladrillos;   // 50 x 40 brick map, 0 = empty
     uint8_t vidas;
     int32_t puntos;
+    int32_t nivel;       // the level in play, counted from 1 (file mapa00 is 1); 0 before any
 };
 
 // A new record with its four bitmaps (needs the graphics mode's palette), or null

@@ -330,9 +330,10 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     EXPECT_EQ(campo(125, 189), negro);
     EXPECT_EQ(campo(106, 190), negro); // rounded end
 
-    // The scoreboard column, pixel for pixel against the same four texts drawn
+    // The scoreboard column, pixel for pixel against the same six texts drawn
     // here into a memory bitmap: (506, 24, 134, 24), (573, 48, 67, 24),
-    // (506, 96, 134, 24) and (624, 120, 16, 24).
+    // (506, 96, 134, 24), (624, 120, 16, 24), and the level's two digits each as wide
+    // as the lives' one: (506, 168, 134, 24), (608, 192, 32, 24).
     BITMAP *ref = create_bitmap_ex(8, 640, 480);
     const int color = makecol(0, 128, 255), fondo = makecol(192, 192, 192);
     clear_to_color(ref, fondo);
@@ -340,6 +341,8 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     escribe_texto(ref, font, 573, 48, 67, 24, color, fondo, "%05d", 7);
     escribe_texto(ref, font, 506, 96, 134, 24, color, fondo, " Vidas:");
     escribe_texto(ref, font, 624, 120, 16, 24, color, fondo, "%d", 3);
+    escribe_texto(ref, font, 506, 168, 134, 24, color, fondo, " Nivel:");
+    escribe_texto(ref, font, 608, 192, 32, 24, color, fondo, "%d", 12);
     int distintos = 0, texto = 0;
     for (int y = 0; y < 480; y++)
         for (int xx = 506; xx < 640; xx++) {

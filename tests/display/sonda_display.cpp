@@ -112,6 +112,7 @@ int cuadro(const char *cfg)
     datos->raqueta_x = ftofix(125.5);
     datos->puntos = 7;
     datos->vidas = 3;
+    datos->nivel = 12;
     // What a serve does before its first frame.
     dibuja_marco_pantalla(screen);
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
