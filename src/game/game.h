@@ -21,6 +21,7 @@ constexpr uint32_t PULSA_ENTER  = 0x04;
 constexpr uint32_t PULSA_F10    = 0x08;
 constexpr uint32_t PULSA_ESC    = 0x10;
 constexpr uint32_t PULSA_P      = 0x20;
+constexpr uint32_t PULSA_F1     = 0x40;
 
 constexpr int MAPA_ANCHO = 50; // brick map, cells
 constexpr int MAPA_ALTO = 40;
@@ -83,15 +84,34 @@ void deja_de_vigilar_foco();
 // 1 when the player asked for a pause: a press of P in the last reading of
 // recoge_entrada_usuario, or the focus lost since the last call.
 int pausa_pedida(datos_juego *datos);
-// "PAUSA" over the playfield until P or ENTER resumes; ESC adds JUEGO_ABANDONO. The
-// ticks of the pause are dropped and a serve waits from its end (*segundo_saque); the
-// text's area is marked for repainting.
+// "PAUSA" and how to go on over the playfield until P or ENTER resumes; ESC adds
+// JUEGO_ABANDONO, F1 shows the help and comes back to the pause. The ticks of the pause are
+// dropped and a serve waits from its end (*segundo_saque); the panel's area is marked
+// for repainting.
 void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
+// 1 when the player asked for the help: a press of F1 in the last reading of
+// recoge_entrada_usuario, in a game not being left.
+int ayuda_pedida(datos_juego *datos);
+// The help screen in the middle of a game, which stands still as in a pause and goes on
+// as after one; the whole playfield is marked for repainting. A close request adds
+// JUEGO_ABANDONO.
+void ayuda_en_partida(datos_juego *datos, int32_t *segundo_saque);
 // "FIN DE LA PARTIDA" and "Puntos: N" over the playfield, for about two seconds or
 // until SPACE, ENTER or ESC.
 void muestra_fin_de_partida(datos_juego *datos);
-// The same for a game that found no level at all, over an empty playfield.
+// The same with "¡ENHORABUENA!", for a game whose last level was cleared.
+void muestra_victoria(datos_juego *datos);
+// "NIVEL SUPERADO" over what the screen shows, for about a second and a half or until
+// SPACE or ENTER. 1 when the player left instead (ESC, or a close request), else 0.
+int muestra_nivel_superado();
+// "NO HAY NINGUN NIVEL" over an empty playfield, as long as "FIN DE LA PARTIDA", for a
+// game that found no level at all.
 void muestra_sin_niveles();
+
+// ---- Help screen ------------------------------------------------------------------------------
+// "AYUDA" and every key with what it does, over the whole screen, until F1, ESC or ENTER
+// is pressed or the program is asked to close. The caller draws its own screen again.
+void muestra_pantalla_ayuda();
 
 // ---- Ball ------------------------------------------------------------------------------
 // Results of comprueba_posicion.
