@@ -2,7 +2,7 @@
 // beside the playfield, never over it, at the largest scale that leaves it room.
 #include "soporte.h"
 
-#include "display/display.h"
+#include "display.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 // prueba_modo_x.cpp -- the display on a real X server: modes, layout, a photographed frame.
 #include "soporte.h"
 
-#include "display/display.h"
+#include "display.h"
 
 #include <allegro.h>
 
