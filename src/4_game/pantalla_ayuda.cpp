@@ -33,7 +33,8 @@ int ancho_natural(const char *texto)
     return text_length(font, texto) + 2;
 }
 
-// One line in letters `aumento` times the font's own size, from column x of row `fila`.
+// One line in letters `aumento` times the font's own size, from column x, centred in the
+// `filas` rows that begin at row `fila`.
 void escribe_linea(BITMAP *destino, int x, int fila, int alto_fila, double aumento, int filas,
                    int color, const char *texto)
 {

@@ -1,4 +1,4 @@
-// pausa.cpp -- the pause of a game and the messages over the playfield when a game ends.
+// pausa.cpp -- the pause and the help in the middle of a game, and the messages over the playfield between levels and when a game ends.
 #include "game.h"
 
 #include "diagnostics.h"
@@ -59,6 +59,7 @@ void escribe_en_campo(rectangulo r, int color, const char *texto)
                   escala * r.alto, color, -1, "%s", texto);
 }
 
+// The dark panel under a text, straight to the screen.
 void dibuja_panel(rectangulo r)
 {
     rectfill(screen, origen_x + escala * r.x, origen_y + escala * r.y,
