@@ -1,4 +1,4 @@
-// pausa.cpp -- the pause and the help in the middle of a game, and the messages over the playfield between levels and when a game ends.
+// pausa.cpp -- pause and help in play, and the texts over the playfield between levels and at the end.
 #include "game.h"
 
 #include "diagnostics.h"
