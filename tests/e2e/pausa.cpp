@@ -387,11 +387,15 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
         [&] { img = foto(); return pelota_en_el_saque(img) && p.celda(img, 49, 0) == rojo; }, 10))
         << "no serve";
     img.guarda_png(d.fichero("saque.png"));
+    // Every screen pixel inside each cell of the first two and the last two columns.
+    int rotos = 0;
     for (int j = 0; j < 30; j++)
-        for (int i : {0, 1, 48, 49}) {
-            SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
-            EXPECT_EQ(p.celda(img, i, j), j < 15 ? rojo : amarillo);
-        }
+        for (int i : {0, 1, 48, 49})
+            for (int y = p.origen_y + p.escala * (5 * j + 1); y < p.origen_y + p.escala * (5 * j + 4); y++)
+                for (int x = p.origen_x + p.escala * (5 * i + 1); x < p.origen_x + p.escala * (5 * i + 4); x++)
+                    if (img.pixel(x, y) != (j < 15 ? rojo : amarillo) && rotos++ < 5)
+                        ADD_FAILURE() << "cell " << i << "," << j << " at " << x << "," << y;
+    EXPECT_EQ(rotos, 0);
     // The scoreboard's columns: from the first past the playfield to the window's edge.
     const int x0 = p.origen_x + p.escala * 250, a = p.alto / 20;
     const uint32_t azul = color_en_pantalla(0, 128, 255);
