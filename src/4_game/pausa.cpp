@@ -246,6 +246,7 @@ void muestra_sin_niveles()
     dibuja_marco_pantalla(screen);
     rectfill(screen, origen_x, origen_y, origen_x + escala * ANCHO_CAMPO - 1,
              origen_y + escala * ALTO_CAMPO - 1, makecol(0, 0, 0));
-    escribe_en_campo({20, TITULO_Y, FIN_ANCHO, TITULO_ALTO}, color_mensaje(), "NO HAY NINGUN NIVEL");
+    escribe_en_campo({20, TITULO_Y, FIN_ANCHO, TITULO_ALTO}, color_mensaje(),
+                     "NO HAY NINGUN NIVEL");
     espera_mensaje(DURACION_MENSAJE, {KEY_SPACE, KEY_ENTER, KEY_ESC});
 }

@@ -32,7 +32,10 @@ void prepara_dos_niveles(const std::string &dir)
 // A game in a W x H window, with what its tests read off the screen and the log.
 class PartidaEnVentana : public JuegoEnVentana {
 protected:
-    PartidaEnVentana(int ancho, int alto) : JuegoEnVentana(ancho, alto), p(pantalla::de_tamano(ancho, alto)) {}
+    PartidaEnVentana(int ancho, int alto)
+        : JuegoEnVentana(ancho, alto), p(pantalla::de_tamano(ancho, alto))
+    {
+    }
     const pantalla p;
     const uint32_t amarillo = color_en_pantalla(255, 255, 0);
     const uint32_t panel = color_en_pantalla(0, 0, 85);
@@ -198,8 +201,8 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     // ---- Both levels cleared: the victory in place of the game-over message, then the
     // records screen.
     imagen fin;
-    ASSERT_TRUE(espera_hasta([&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); }, 15))
-        << "no victory";
+    auto mensaje_final = [&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); };
+    ASSERT_TRUE(espera_hasta(mensaje_final, 15)) << "no victory";
     fin.guarda_png(d.fichero("victoria.png"));
     EXPECT_FALSE(titulo_largo(fin)) << "FIN DE LA PARTIDA after clearing every level";
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 5)) << "no records after";
@@ -217,8 +220,8 @@ TEST_F(PausaEnVentana, SaltarLosNivelesConF10NoEsUnaVictoria)
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
     pulsa("F10");
     imagen fin;
-    ASSERT_TRUE(espera_hasta([&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); }, 10))
-        << "no message at the end";
+    auto mensaje_final = [&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); };
+    ASSERT_TRUE(espera_hasta(mensaje_final, 10)) << "no message at the end";
     EXPECT_TRUE(titulo_largo(fin)) << "not FIN DE LA PARTIDA";
     EXPECT_TRUE(en_log(FIN_PARTIDA + "0"));
     EXPECT_FALSE(sal().senal);
@@ -294,7 +297,8 @@ TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
     espera_ms(1500);
     EXPECT_EQ(log(), traza) << "the game went on behind the help";
     pulsa("Escape");
-    ASSERT_TRUE(espera_hasta([&] { return en_campo(foto(), 125, 190) == color_en_pantalla(250, 0, 0); }, 3))
+    const uint32_t raqueta = color_en_pantalla(250, 0, 0);
+    ASSERT_TRUE(espera_hasta([&] { return en_campo(foto(), 125, 190) == raqueta; }, 3))
         << "the playfield did not come back";
     EXPECT_FALSE(en_log(FIN_PARTIDA)) << "ESC on the help ended the game";
     pulsa("p");
@@ -391,9 +395,10 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
     int rotos = 0;
     for (int j = 0; j < 30; j++)
         for (int i : {0, 1, 48, 49})
-            for (int y = p.origen_y + p.escala * (5 * j + 1); y < p.origen_y + p.escala * (5 * j + 4); y++)
-                for (int x = p.origen_x + p.escala * (5 * i + 1); x < p.origen_x + p.escala * (5 * i + 4); x++)
-                    if (img.pixel(x, y) != (j < 15 ? rojo : amarillo) && rotos++ < 5)
+            for (int y = 5 * j + 1; y < 5 * j + 4; y++)
+                for (int x = 5 * i + 1; x < 5 * i + 4; x++)
+                    if (de_color(img, j < 15 ? rojo : amarillo, x, y, 1, 1) != p.escala * p.escala &&
+                        rotos++ < 5)
                         ADD_FAILURE() << "cell " << i << "," << j << " at " << x << "," << y;
     EXPECT_EQ(rotos, 0);
     // The scoreboard's columns: from the first past the playfield to the window's edge.
@@ -427,8 +432,8 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
     EXPECT_TRUE(muestra_pausa(img));
     EXPECT_GT(de_color(img, color_en_pantalla(255, 255, 255), 10, 119, 230, 9), 100);
     pulsa("p");
-    ASSERT_TRUE(espera_hasta([&] { img = foto(); return de_color(img, panel, 0, 0, 250, 200) == 0; }, 5))
-        << "the panel stayed";
+    auto sin_panel = [&] { img = foto(); return de_color(img, panel, 0, 0, 250, 200) == 0; };
+    ASSERT_TRUE(espera_hasta(sin_panel, 5)) << "the panel stayed";
     EXPECT_EQ(p.celda(img, 1, 16), amarillo);
     EXPECT_EQ(p.celda(img, 48, 25), amarillo);
     EXPECT_FALSE(sal().senal);
