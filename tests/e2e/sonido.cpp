@@ -211,12 +211,16 @@ int pico(const std::vector<int> &v, size_t desde = 0, size_t hasta = SIZE_MAX)
 
 // Two levels, each one full-width brick far above the serve: whatever the serve's angle
 // the ball clears each at its first climb, touching no paddle (a region of 50 cells, then
-// one of 100). Then the levels run out and the game ends by itself.
-void prepara_dos_niveles(const std::string &dir)
+// one of 100). Clearing both is a victory; a third level, one cell in a bottom corner, is
+// there to be skipped with F10, after which the levels run out and the game is over.
+void prepara_niveles(const std::string &dir, bool con_tercero)
 {
     fs::create_directories(dir + "/levels");
     guarda_nivel(dir + "/levels/mapa00.pcx", {{5, 0, 49, 0}});
     guarda_nivel(dir + "/levels/mapa01.pcx", {{5, 0, 49, 3}, {5, 0, 49, 4}});
+    fs::remove(dir + "/levels/mapa02.pcx");
+    if (con_tercero)
+        guarda_nivel(dir + "/levels/mapa02.pcx", {{7, 0, 0, 39}});
     guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
 }
 
@@ -229,7 +233,6 @@ protected:
     {
         JuegoEnVentana::SetUp();
         asegura_allegro();
-        prepara_dos_niveles(d.ruta);
     }
     void TearDown() override
     {
@@ -261,19 +264,27 @@ protected:
         ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
     }
 
-    // Down and Up in the menu, then JUGAR; the whole game, the records screen closed,
-    // and the menu left. `durante_el_saque` runs while the first serve waits.
-    resultado_proceso juega_partida(const std::function<void()> &durante_el_saque = {})
+    // Down and Up in the menu, then JUGAR; the two levels cleared and the third skipped
+    // with F10 (pressed until it takes, since "NIVEL SUPERADO" drops presses), the records
+    // screen closed, and the menu left.
+    resultado_proceso juega_partida()
     {
         pulsa("Down");
         EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
         pulsa("Up");
         EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
         pulsa("Return");
-        EXPECT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO); }, 10));
-        if (durante_el_saque)
-            durante_el_saque();
-        EXPECT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+        EXPECT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO, 3); }, 30)) << log();
+        EXPECT_TRUE(espera_hasta(
+            [&] {
+                if (en_log(FIN_PARTIDA))
+                    return true;
+                pulsa("F10");
+                espera_ms(250);
+                return false;
+            },
+            15))
+            << log();
         EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, ventana)); }, 10));
         return sal();
     }
@@ -304,11 +315,13 @@ protected:
 };
 
 // A whole game with sound: every event found in the capture in the order it happened, two
-// that start together both heard, nothing that did not happen. Then the same game with
+// that start together both heard, nothing that did not happen (no wall, paddle or lost
+// ball is certain in it). Then the same game with
 // `sonido = 0` stored (silence) and with no device at all (status 0, no message): the
 // trace of the game is the same all three ways.
 TEST_F(SonidoEnVentana, CadaSucesoSuenaYLaPartidaEsLaMismaConSinYSinDispositivo)
 {
+    prepara_niveles(d.ruta, true);
     arranca(asound_de_captura(wav()), "");
     auto r = juega_partida();
     ASSERT_TRUE(r.a_tiempo);
@@ -365,6 +378,7 @@ TEST_F(SonidoEnVentana, CadaSucesoSuenaYLaPartidaEsLaMismaConSinYSinDispositivo)
 // while it was on is heard, and the last choice is what the next start finds.
 TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
 {
+    prepara_niveles(d.ruta, false);
     arranca(asound_de_captura(wav()), "0");
     pulsa("Down"); // silent
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
@@ -381,10 +395,10 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     p.rect_puntos(x0, y0, w, h);
     const uint32_t gris = color_en_pantalla(192, 192, 192);
     auto aviso_visible = [&] {
-        // The notice's row on the scoreboard: seven text heights down, blue letters on grey.
+        // The notice's row on the scoreboard: ten text heights down, blue letters on grey.
         imagen img = captura(x.display, ventana);
         int a = ALTO / 20, n = 0;
-        for (int j = 7 * a; j < 8 * a; j++)
+        for (int j = 10 * a; j < 11 * a; j++)
             for (int i = ANCHO - w * 2; i < ANCHO; i++)
                 n += img.pixel(i, j) != gris;
         return n > 50;
@@ -401,11 +415,11 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
 
     double resto = 1;
     auto s = descompone(lee_wav(wav()), &resto);
-    // The move made while on; the game from its pause on. The first move and the choice
-    // were made with the sound off.
+    // The move made while on; the game from its pause on, to its victory. The first move
+    // and the choice were made with the sound off.
     const int R50 = REGION + clase_region(50), R100 = REGION + clase_region(100);
     EXPECT_EQ(oidos(s), (std::multiset<int>{SONIDO_MENU_MUEVE, SONIDO_NIVEL_SUPERADO, R50,
-                                            SONIDO_NIVEL_SUPERADO, R100, SONIDO_FIN_PARTIDA}))
+                                            SONIDO_NIVEL_SUPERADO, R100}))
         << lista(s);
     EXPECT_LT(resto, 0.01) << lista(s);
 
