@@ -126,15 +126,12 @@ void dibuja_menu()
     const int ancho = (text_length(font, AVISO_AYUDA) + 2) * alto / (text_height(font) + 2);
     escribe_texto(menu, font, (SCREEN_W - ancho) / 2, 6 * h + (h - alto) / 2, ancho, alto,
                   makecol(192, 192, 192), 0, "%s", AVISO_AYUDA);
-    // Smaller, at the bottom band's right end clear of that line, while the player keeps
-    // the sound off.
+    // While the player keeps the sound off, the same size at the empty top band's right end.
     if (!sonido_activo()) {
-        const int alto_sonido = h / 3;
         const int ancho_sonido =
-            (text_length(font, TEXTO_SIN_SONIDO) + 2) * alto_sonido / (text_height(font) + 2);
-        escribe_texto(menu, font, SCREEN_W - ancho_sonido - alto_sonido / 4,
-                      6 * h + (h - alto_sonido) / 2, ancho_sonido, alto_sonido, verde, 0, "%s",
-                      TEXTO_SIN_SONIDO);
+            (text_length(font, TEXTO_SIN_SONIDO) + 2) * alto / (text_height(font) + 2);
+        escribe_texto(menu, font, SCREEN_W - ancho_sonido - alto / 4, (h - alto) / 2,
+                      ancho_sonido, alto, makecol(192, 192, 192), 0, "%s", TEXTO_SIN_SONIDO);
     }
 
     blit(menu, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
