@@ -95,6 +95,9 @@ int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
 // Draws the scoreboard's four texts; a text already on destino, unchanged and not drawn
 // over since, is left as it is.
 void dibuja_marcador(BITMAP *destino, datos_juego *datos);
+// Two more scoreboard lines under the lives, as a replay shows "REPETICION" and the
+// player's name; null for none. Drawn from the next frame on.
+void fija_rotulo_marcador(const char *linea1, const char *linea2);
 // Anything that draws on the screen during a game over part of the scoreboard calls this
 // with the screen rectangle it drew, so that the next frame draws those texts again.
 void marcador_tapado(int x, int y, int ancho, int alto);

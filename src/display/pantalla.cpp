@@ -113,10 +113,11 @@ namespace {
 struct texto_en_pantalla {
     BITMAP *destino; // null: not on the screen
     int x, y, ancho, alto;
-    char texto[32];
+    char texto[100]; // a name of 24 characters in UTF-8 and its end
 };
-constexpr int TEXTOS_MARCADOR = 4;
+constexpr int TEXTOS_MARCADOR = 6;
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
+char rotulo[2][100]; // the lines under the lives; empty for none
 
 void escribe_si_cambia(texto_en_pantalla &t, BITMAP *destino, int x, int y, int ancho, int alto,
                        const char *texto)
@@ -149,6 +150,17 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
     escribe_si_cambia(marcador[2], destino, izquierda, 4 * a, ancho_marcador, a, " Vidas:");
     escribe_si_cambia(marcador[3], destino, SCREEN_W - ancho_marcador / 8, 5 * a,
                       ancho_marcador / 8, a, vidas);
+    for (int k = 0; k < 2; k++)
+        if (rotulo[k][0])
+            escribe_si_cambia(marcador[4 + k], destino, izquierda, (7 + k) * a, ancho_marcador, a,
+                              rotulo[k]);
+}
+
+void fija_rotulo_marcador(const char *linea1, const char *linea2)
+{
+    ustrzcpy(rotulo[0], sizeof rotulo[0], linea1 ? linea1 : "");
+    ustrzcpy(rotulo[1], sizeof rotulo[1], linea2 ? linea2 : "");
+    marcador[4].destino = marcador[5].destino = nullptr;
 }
 
 void marcador_tapado(int x, int y, int ancho, int alto)

@@ -99,7 +99,8 @@ int fija_rutas_programa(const char *ejecutable);
 // through a symbolic link) and reads the options. Returns 0, 1 for a log
 // option without a name, the non-zero code of comprueba_validez_fichero_log
 // (2 file already in use, 3 file cannot be opened; 3 also for a name over
-// TAM_RUTA), or 4 when the executable's paths do not fit TAM_RUTA.
+// TAM_RUTA), 4 when the executable's paths do not fit TAM_RUTA, 1 for a recording
+// option without a name, or 6 for a recording that cannot be played (reported).
 int decodifica_linea_de_comandos(int argc, char **argv);
 
 // Makes fichero_configuracion the current configuration for the rest
@@ -143,7 +144,12 @@ int aparta_fichero_danado(const char *funcion, const char *ruta);
 // some line cannot be mended so. Texts the game writes go through it too.
 bool vuelve_legible(std::string *texto);
 
-// Replaces the file by texto: a temporary file in the same folder, flushed to the
+// Reads a file (path in the library's encoding) whole and as it is, never blocking:
+// 0; -1 with errno (ENOENT missing, EISDIR a folder, EFBIG over `maximo` bytes);
+// FICHERO_NO_REGULAR for a FIFO, device or socket, never opened. Reports nothing.
+int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo);
+
+// Replaces the file by texto, byte for byte (binary data too): a temporary file in the same folder, flushed to the
 // disk, renamed over the old one (missing folders on the way are created). 0; or -1,
 // the old file untouched, and `funcion`'s report with the system's reason queued once.
 // A link is followed; a file that is not regular is never replaced.

@@ -5,6 +5,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
+#include "game/game.h"
 #include "records/records.h"
 
 #include <allegro.h>
@@ -126,6 +127,7 @@ int inicializa_programa(int argc, char **argv)
         return resultado;
     carga_records();
     records_cargados = true;
+    asocia_repeticiones_records(nullptr);
     return 0;
 }
 
@@ -137,8 +139,11 @@ void finaliza_programa()
     remove_mouse();
     remove_timer();
     remove_keyboard();
-    if (records_cargados)
+    // The merge with the file may move entries: their games move with them.
+    if (records_cargados) {
         guarda_records();
+        asocia_repeticiones_records(nullptr);
+    }
     guarda_configuracion();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts

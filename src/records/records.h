@@ -21,9 +21,16 @@ void guarda_records();
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 
 // Inserts the score when it wins a place, uncovers the table and lets the player
-// dismiss it or type the record's name. Returns once SPACE, ENTER and ESC are
-// released, so the menu does not read the closing key as its own.
-void muestra_records(int32_t puntos);
+// dismiss it or type the record's name; without a new record, Up and Down pick an
+// entry whose game can be watched and ENTER (or a click on it) plays it again. Returns
+// once SPACE, ENTER and ESC are released, so the menu does not read the closing key as
+// its own: the slot the score won (its name is nombre_nuevo then), or -1.
+int muestra_records(int32_t puntos);
+
+// Watching a record's game, which the game provides: whether slot 0-7 has a game to
+// watch, and playing it (the screen is the game's until it returns). Null for none.
+void fija_reproductor_records(bool (*tiene_partida)(int posicion),
+                              void (*reproduce)(int posicion));
 // Draws the name box of the won slot (0-7) onto the table bitmap or the screen.
 void dibuja_caja_nombre(BITMAP *destino, int posicion);
 
@@ -32,8 +39,12 @@ void dibuja_caja_nombre(BITMAP *destino, int posicion);
 // as its name; returns the won slot, or -1 (table unchanged) when it wins none.
 int inserta_record(int32_t puntos);
 // Draws the whole screen (background, titles, rows, name box of the won slot or
-// none for -1) into a bitmap of the screen's size.
-void dibuja_tabla_records(BITMAP *tabla, int posicion);
+// none for -1, the row picked to be watched in yellow, -1 none) into a bitmap of the
+// screen's size.
+void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida = -1);
+// The slot to pick after `elegida` (-1 none) going down (paso 1) or up (-1), among
+// those with a game to watch; -1 when none has one.
+int siguiente_record_visible(int elegida, int paso);
 // Applies one key to nombre_nuevo: `caracter` the Unicode value and `codigo` the
 // scancode, as ureadkey() gives them. Letters from space to '~' and the Latin-1 ones
 // from 0xA1 to 0xFF are added while the name has fewer than 24 characters; a space is
