@@ -77,10 +77,8 @@ void asocia_repeticiones_records(const repeticion *nueva)
     }
     bool nueva_usada = false, usada[NUM_RECORDS] = {};
     for (int i = 0; i < NUM_RECORDS; i++) {
-        // The entry's own file first, then one that moved, then the new game.
+        // The first unused one that is the entry's: equal entries keep their games' order.
         int origen = -1;
-        if (valida[i] && !usada[i] && es_de_la_entrada(leidas[i], i))
-            origen = i;
         for (int k = 0; origen < 0 && k < NUM_RECORDS; k++)
             if (valida[k] && !usada[k] && es_de_la_entrada(leidas[k], i))
                 origen = k;
