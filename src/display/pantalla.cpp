@@ -4,6 +4,8 @@
 #include "diagnostics/diagnostics.h"
 #include "game/game.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int Y_RAQUETA = 190; // the paddle's top row, always
 }
@@ -156,10 +158,34 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
                               rotulo[k]);
 }
 
+namespace {
+
+// Spaces on both sides up to `largo` characters, so that both lines are stretched alike.
+void centra(char *linea, int tam, int largo)
+{
+    int falta = largo - ustrlen(linea);
+    if (falta <= 0)
+        return;
+    char centrada[sizeof rotulo[0]] = "";
+    for (int i = 0; i < falta / 2; i++)
+        ustrzcat(centrada, sizeof centrada, " ");
+    ustrzcat(centrada, sizeof centrada, linea);
+    for (int i = 0; i < falta - falta / 2; i++)
+        ustrzcat(centrada, sizeof centrada, " ");
+    ustrzcpy(linea, tam, centrada);
+}
+
+} // namespace
+
 void fija_rotulo_marcador(const char *linea1, const char *linea2)
 {
     ustrzcpy(rotulo[0], sizeof rotulo[0], linea1 ? linea1 : "");
     ustrzcpy(rotulo[1], sizeof rotulo[1], linea2 ? linea2 : "");
+    if (rotulo[0][0] && rotulo[1][0]) {
+        int largo = std::max(ustrlen(rotulo[0]), ustrlen(rotulo[1]));
+        centra(rotulo[0], sizeof rotulo[0], largo);
+        centra(rotulo[1], sizeof rotulo[1], largo);
+    }
     marcador[4].destino = marcador[5].destino = nullptr;
 }
 

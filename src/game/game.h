@@ -210,6 +210,9 @@ constexpr int REPETICION_IMPOSIBLE = 6; // well sealed, but holds values no game
 constexpr size_t TAM_MAXIMO_REPETICION = 16u << 20;
 
 std::string codifica_repeticion(const repeticion &r);
+// Rewrites the last four bytes as the CRC-32 of all before them (nothing under four):
+// the seal the writer puts on a file; the fuzzer seals its inputs to reach past it.
+void sella_repeticion(std::string *bytes);
 // Checks and decodes a whole file's bytes into *r. REPETICION_BIEN, or the first fault
 // found (*r then unspecified); *version gets the file's version when it has a header.
 int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version);

@@ -238,8 +238,19 @@ std::string codifica_repeticion(const repeticion &r)
     pon_u32(&s, static_cast<uint32_t>(contenido.size()));
     s += nombre;
     s += contenido;
-    pon_u32(&s, crc32(reinterpret_cast<const unsigned char *>(s.data()), s.size()));
+    s.append(TAM_CRC, '\0');
+    sella_repeticion(&s);
     return s;
+}
+
+void sella_repeticion(std::string *bytes)
+{
+    if (!bytes || bytes->size() < TAM_CRC)
+        return;
+    const size_t n = bytes->size() - TAM_CRC;
+    std::string sello;
+    pon_u32(&sello, crc32(reinterpret_cast<const unsigned char *>(bytes->data()), n));
+    bytes->replace(n, TAM_CRC, sello);
 }
 
 int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version)
