@@ -127,7 +127,7 @@ int inicializa_programa(int argc, char **argv)
         return resultado;
     carga_records();
     records_cargados = true;
-    asocia_repeticiones_records(nullptr);
+    asocia_repeticiones_records(nullptr, false);
     return 0;
 }
 
@@ -140,10 +140,8 @@ void finaliza_programa()
     remove_timer();
     remove_keyboard();
     // The merge with the file may move entries: their games move with them.
-    if (records_cargados) {
-        guarda_records();
-        asocia_repeticiones_records(nullptr);
-    }
+    if (records_cargados && guarda_records())
+        asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts

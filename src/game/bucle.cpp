@@ -319,7 +319,8 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
         // The game of a new record is kept with it, under the name it was given.
         if (muestra_records(puntos) >= 0) {
             grabada.nombre = nombre_nuevo;
-            asocia_repeticiones_records(&grabada);
+            // The records file is saved with the name: removals wait for the exit's save.
+            asocia_repeticiones_records(&grabada, false);
         }
     }
     datos->estado = 0;

@@ -250,9 +250,10 @@ void termina_reproduccion();
 // ---- Recordings of the records ---------------------------------------------------------------
 // repeticiones/record1.qrp ... record8.qrp hold the games of the table's entries, each
 // found by the score and name in it. Puts each recording at its entry's number after the
-// table changed, `nueva` (null for none) being the game that just won a place, and
-// removes those no entry uses. Damaged ones are dropped with a log line.
-void asocia_repeticiones_records(const repeticion *nueva);
+// table changed, `nueva` (null for none) being the game that just won a place; with
+// quita_sobrantes (only once the records file holds the table), removes those no entry
+// uses, damaged ones included (logged). A file that is not its entry's is never watched.
+void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes);
 // Lets the records screen play a record's game again on this record (null: none).
 void permite_ver_records(datos_juego *datos);
 // --repeticion: the file is read and checked at once (0 or ESTADO_REPETICION_MALA,

@@ -35,21 +35,29 @@ bool es_de_la_entrada(const repeticion &r, int posicion)
            r.nombre == records_nombres[posicion];
 }
 
+// A file left by a table that changed since, or by another copy of the game, is not the
+// entry's game: only one holding the entry's score and name is offered.
+bool lee_partida_de(int posicion, repeticion *r)
+{
+    char ruta[TAM_RUTA];
+    std::string bytes;
+    int version;
+    return ruta_de_record(posicion, ruta, sizeof ruta) &&
+           lee_fichero_binario(ruta, &bytes, TAM_MAXIMO_REPETICION) == 0 &&
+           decodifica_repeticion(bytes, r, &version) == REPETICION_BIEN &&
+           es_de_la_entrada(*r, posicion);
+}
+
 bool tiene_partida(int posicion)
 {
-    char ruta[TAM_RUTA], conversion[TAM_RUTA];
-    if (!ruta_de_record(posicion, ruta, sizeof ruta))
-        return false;
-    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
-    return nativa && access(nativa, R_OK) == 0;
+    repeticion r;
+    return lee_partida_de(posicion, &r);
 }
 
 void mira_record(int posicion)
 {
-    char ruta[TAM_RUTA];
     repeticion r;
-    if (!datos_para_ver || !ruta_de_record(posicion, ruta, sizeof ruta) ||
-        lee_repeticion("mira_record", ruta, &r) != 0)
+    if (!datos_para_ver || !lee_partida_de(posicion, &r))
         return;
     lprintf("mira_record: viendo la partida del record %d, de %s", posicion + 1,
             records_nombres[posicion]);
@@ -58,7 +66,7 @@ void mira_record(int posicion)
 
 } // namespace
 
-void asocia_repeticiones_records(const repeticion *nueva)
+void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes)
 {
     // Every recording there is, read whole first: a file is then rewritten only from memory.
     repeticion leidas[NUM_RECORDS];
@@ -95,7 +103,7 @@ void asocia_repeticiones_records(const repeticion *nueva)
         }
         char conversion[TAM_RUTA];
         const char *nativa = ruta_para_sistema(rutas[i], conversion, sizeof conversion);
-        if (nativa)
+        if (quita_sobrantes && nativa)
             unlink(nativa);
     }
 }

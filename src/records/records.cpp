@@ -156,12 +156,12 @@ void carga_records()
     en_disco = t;
 }
 
-void guarda_records()
+bool guarda_records()
 {
     std::string texto;
     int leido = lee_fichero_texto("guarda_records", fichero_records, &texto);
     if (leido == FICHERO_RECHAZADO)
-        return;
+        return false;
     tabla_records disco = tabla_inicial();
     lee_tabla(texto, &disco);
     tabla_records mezclada = mezcla(disco, tabla_actual(), en_disco);
@@ -173,14 +173,15 @@ void guarda_records()
     // long lines it cannot: the file goes aside whole and the table alone is written.
     if (hecho && !vuelve_legible(&nuevo)) {
         if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
-            return;
+            return false;
         hecho = escribe_tabla("", mezclada, &nuevo);
     }
     if (!hecho) {
         eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
         en_disco = disco;
-        return;
+        return false;
     }
     bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
     en_disco = guardado ? mezclada : disco;
+    return guardado;
 }

@@ -13,10 +13,11 @@ constexpr int TAM_NOMBRE = 4 * LONG_NOMBRE + 1;
 extern int32_t records_puntos[NUM_RECORDS];          // best first
 extern char records_nombres[NUM_RECORDS][TAM_NOMBRE];
 
-// Load from fichero_records (defaults for missing keys) and save all sixteen keys.
+// Load from fichero_records (defaults for missing keys) and save all sixteen keys,
+// merged with the file on disk: true when the file now holds the table in memory.
 // Both switch to the records file only for their own duration.
 void carga_records();
-void guarda_records();
+bool guarda_records();
 
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 

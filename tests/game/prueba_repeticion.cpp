@@ -190,7 +190,7 @@ TEST_F(Repeticion, LasRepeticionesSiguenALaTabla)
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record8.qrp").c_str(), a_medias), 0);
 
     const repeticion nueva = una_partida(900, "Eva");
-    asocia_repeticiones_records(&nueva);
+    asocia_repeticiones_records(&nueva, true);
 
     const std::pair<int32_t, std::string> esperado[] = {
         {900, "Eva"}, {500, "Ana"}, {500, "Ana"}, {300, "Luis"}};
@@ -211,7 +211,7 @@ TEST_F(Repeticion, LasRepeticionesSiguenALaTabla)
 
     // Nothing changed: a second pass leaves every file as it is.
     const std::string antes = lee_fichero(ruta("record2.qrp"));
-    asocia_repeticiones_records(nullptr);
+    asocia_repeticiones_records(nullptr, true);
     EXPECT_EQ(lee_fichero(ruta("record2.qrp")), antes);
     EXPECT_TRUE(existe_fichero(ruta("record1.qrp")));
 }
