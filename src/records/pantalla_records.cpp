@@ -6,6 +6,7 @@
 
 #include <allegro.h>
 
+#include <atomic>
 #include <cstring>
 
 char nombre_nuevo[TAM_NOMBRE];
@@ -176,23 +177,42 @@ void mira_partida(int posicion)
     espera_suelta_teclas();
 }
 
-// A click of the left button since the last look, on the row it fell on (-1 none).
+// A click of the left button, seen by the library's input thread however short: the
+// row under it, -1 for none yet. A click and its release between two looks still count.
+std::atomic<int> y_del_clic{-1};
+void (*callback_anterior)(int) = nullptr;
+
+void al_pulsar_el_raton(int banderas)
+{
+    if (banderas & MOUSE_FLAG_LEFT_DOWN)
+        y_del_clic.store(mouse_y);
+    if (callback_anterior)
+        callback_anterior(banderas);
+}
+
+void escucha_clics()
+{
+    y_del_clic.store(-1);
+    callback_anterior = mouse_callback;
+    mouse_callback = al_pulsar_el_raton;
+}
+
+void deja_de_escuchar_clics()
+{
+    mouse_callback = callback_anterior;
+    callback_anterior = nullptr;
+}
+
 int fila_pulsada()
 {
-    static bool sostenido = true; // a button held when the table opens is no click
-    if (!mouse_driver)
-        return -1;
-    poll_mouse();
-    bool boton = (mouse_b & 1) != 0;
-    bool click = boton && !sostenido;
-    sostenido = boton;
-    return click ? fila_en(mouse_y) : -1;
+    int y = y_del_clic.exchange(-1);
+    return y < 0 ? -1 : fila_en(y);
 }
 
 void espera_tecla_de_cierre()
 {
     int elegida = -1;
-    fila_pulsada();
+    escucha_clics();
     for (;;) {
         poll_joystick();
         // SPACE, ENTER or ESC; the other presses are dropped with them, so none reaches the menu.
@@ -204,15 +224,17 @@ void espera_tecla_de_cierre()
         } else if (k == KEY_ENTER && se_puede_ver(elegida)) {
             mira_partida(elegida);
         } else if (k || boton_joystick() || cierre_pedido()) {
-            return;
+            break;
         }
         int fila = fila_pulsada();
         if (se_puede_ver(fila)) {
             elegida = fila;
             mira_partida(fila);
+            fila_pulsada(); // a click during the replay was the replay's
         }
         rest(PAUSA_ESPERA_MS);
     }
+    deja_de_escuchar_clics();
 }
 
 // The library's configuration reader trims a name's ends: the name kept is the one

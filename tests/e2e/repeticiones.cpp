@@ -3,6 +3,8 @@
 // and with --repeticion; bad recordings refused; a start at a level reached.
 #include "e2e.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -73,6 +75,45 @@ protected:
         ASSERT_TRUE(vuelta) << "no menu after the records table";
     }
 
+    // A player chasing the ball: from each look at the screen, the arrow toward the ball is
+    // held for an uneven time and let go, for about `segundos`. The paddle meets the ball at some bounces, steers it at some, misses at others.
+    void persigue_la_pelota(double segundos)
+    {
+        const uint32_t verde = color_en_pantalla(0, 250, 0), rojo = color_en_pantalla(250, 0, 0);
+        // The middle column of the playfield pixels in that colour between rows y0 and y1.
+        auto centro = [&](const imagen &img, int y0, int y1, uint32_t color) {
+            long suma = 0, n = 0;
+            for (int j = y0; j < y1; j++)
+                for (int i = 0; i < 250; i++)
+                    if (img.pixel(p.origen_x + p.escala * i + p.escala / 2,
+                                  p.origen_y + p.escala * j + p.escala / 2) == color) {
+                        suma += i;
+                        n++;
+                    }
+            return n ? static_cast<int>(suma / n) : -1;
+        };
+        // Uneven holds: long ones while far from the ball, short ones close to it.
+        const int lejos[] = {170, 260, 130, 310, 200}, cerca[] = {40, 90, 60, 75, 45};
+        auto fin = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(segundos * 1000));
+        for (int k = 0; std::chrono::steady_clock::now() < fin && !en_log(FIN_PARTIDA); k++) {
+            imagen img = foto();
+            // Below the bricks only: some of them are as green as the ball. While the ball
+            // is up among them the paddle waits.
+            int pelota = centro(img, 105, 188, verde), raqueta = centro(img, 191, 194, rojo);
+            int distancia = pelota < 0 || raqueta < 0 ? 0 : pelota - raqueta;
+            if (distancia >= -3 && distancia <= 3) {
+                espera_ms(cerca[k % 5]);
+                continue;
+            }
+            const char *tecla = distancia < 0 ? "Left" : "Right";
+            const int tiempo = std::abs(distancia) > 20 ? lejos[k % 5] : cerca[k % 5];
+            baja_tecla(x.display, ventana, tecla);
+            espera_ms(tiempo);
+            suelta_tecla(x.display, ventana, tecla);
+        }
+    }
+
     void TearDown() override
     {
         if (HasFailure() && !ventana.empty())
@@ -82,39 +123,19 @@ protected:
     }
 };
 
-// Eight rows of bricks five cells wide, each its own value: the ball is sent back down
-// again and again, and the paddle meets it or not as the keys had it.
+// Eight rows of bricks five cells wide, each its own value, from the middle of the field
+// up: the ball is sent back down again and again, and the paddle meets it or not as the keys had it.
 void prepara_nivel_de_ladrillos(const std::string &dir)
 {
     fs::create_directories(dir + "/levels");
     std::vector<tramo> tramos;
     for (int fila = 0; fila < 8; fila++)
         for (int b = 0; b < 10; b++)
-            tramos.push_back({1 + (fila * 10 + b) % 15, 5 * b, 5 * b + 4, fila});
+            tramos.push_back({1 + (fila * 10 + b) % 15, 5 * b, 5 * b + 4, 12 + fila});
     guarda_nivel(dir + "/levels/mapa00.pcx", tramos);
     guarda_nivel(dir + "/levels/mapa01.pcx", tramos);
     // Scores any game beats: its record goes first, with a name.
     guarda_records(dir + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
-}
-
-// Arrows held and let go at uneven moments, then ESC: the paddle meets the ball at some
-// bounces, steers it at some, and misses it at others.
-void juega_con_teclas(const std::string &display, const std::string &ventana)
-{
-    const struct {
-        const char *tecla;
-        int sostenida, suelta;
-    } pasos[] = {
-        {"Right", 230, 170}, {"Left", 410, 90},  {"Right", 60, 340}, {"Left", 300, 20},
-        {"Left", 130, 610},  {"Right", 520, 75}, {"Left", 45, 260},  {"Right", 380, 150},
-        {"Left", 700, 35},   {"Right", 90, 480}, {"Right", 250, 55}, {"Left", 160, 330},
-    };
-    for (const auto &paso : pasos) {
-        baja_tecla(display, ventana, paso.tecla);
-        espera_ms(paso.sostenida);
-        suelta_tecla(display, ventana, paso.tecla);
-        espera_ms(paso.suelta);
-    }
 }
 
 // A game with keys held at irregular moments, its record named; the recording watched from
@@ -126,7 +147,7 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     al_menu();
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
-    juega_con_teclas(x.display, ventana);
+    persigue_la_pelota(14);
     // The game may have ended on its own meanwhile; ESC then cuts the last message short.
     if (!en_log(FIN_PARTIDA))
         pulsa("Escape");
@@ -139,6 +160,11 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     const auto jugada = partida(log(), 0);
     ASSERT_GT(jugada.size(), 10u);
     ASSERT_GT(cuenta(log(), "elimina_ladrillo: borrando"), 3);
+    // The chase met the ball: the keys held made this game what it was.
+    int raqueta = 0; // contacts at the paddle's top row
+    for (const auto &l : jugada)
+        raqueta += l.rfind("colision #1 en ", 0) == 0 && l.find("x190,") != std::string::npos;
+    EXPECT_GE(raqueta, 1);
     ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/ultima.qrp")));
     ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/record1.qrp")));
     EXPECT_FALSE(existe_fichero(d.fichero("repeticiones/record2.qrp")));
@@ -158,7 +184,16 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     // In real time: as long as the game took.
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA, 2); }, 60)) << log();
     EXPECT_EQ(partida(log(), 1), jugada);
-    // Back to the table, then the menu, then out.
+    // Back to the table; a click on the row plays it too, and ESC ends that at once.
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
+    espera_ms(300);
+    salida_de("DISPLAY=" + x.display + " xdotool mousemove --window " + ventana + " 300 " +
+              std::to_string(ALTO / 2 - 64 + 4) + " click 1");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida", 2); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(INICIO_PARTIDA, 3); }, 10));
+    pulsa("Escape");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA, 3); }, 10));
+    // Then the menu, then out.
     cierra_records();
     pulsa("Escape");
     auto r = juego->espera(15);
@@ -175,7 +210,8 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     EXPECT_EQ(r.salida, "");
     EXPECT_EQ(partida(log(), 0), jugada);
     EXPECT_EQ(cuenta(log(), "Creando estructura de datos jugador"), 1);
-    std::printf("repeticion: %zu lineas, record1.qrp %ju bytes\n", jugada.size(),
+    std::printf("repeticion: %zu lineas, %d en la raqueta, record1.qrp %ju bytes\n",
+                jugada.size(), raqueta,
                 static_cast<uintmax_t>(fs::file_size(d.fichero("repeticiones/record1.qrp"))));
 }
 
