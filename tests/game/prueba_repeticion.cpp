@@ -2,10 +2,10 @@
 // through a write and a read, and the recordings of the records following the table.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
-#include "game/game.h"
-#include "records/records.h"
+#include "diagnostics.h"
+#include "platform.h"
+#include "game.h"
+#include "records.h"
 
 #include <allegro.h>
 
@@ -42,7 +42,8 @@ repeticion una_partida(int32_t puntos = 123, const std::string &nombre = "Begoñ
 
 bool iguales(const repeticion &a, const repeticion &b)
 {
-    if (a.completa != b.completa || a.nivel_inicial != b.nivel_inicial || a.puntos != b.puntos ||
+    if (a.completa != b.completa || a.deja_entre_niveles != b.deja_entre_niveles ||
+        a.nivel_inicial != b.nivel_inicial || a.puntos != b.puntos ||
         a.nombre != b.nombre || a.saques != b.saques || a.fotogramas.size() != b.fotogramas.size())
         return false;
     for (size_t i = 0; i < a.fotogramas.size(); i++) {
