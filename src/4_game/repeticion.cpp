@@ -24,12 +24,19 @@ constexpr size_t MAX_NOMBRE = 96; // 24 characters of up to four bytes
 // A stall of an hour is one frame; anything beyond is no game.
 constexpr uint32_t MAX_TICKS_FOTOGRAMA = 360000;
 
-// The first byte of a frame: how the horizontal input is held, what follows, its ticks.
+// The first byte of a frame, its top bit clear: how the horizontal input is held, what
+// follows, its ticks.
 constexpr uint8_t F_MOV_NADA = 0x00, F_MOV_IZQUIERDA = 0x01, F_MOV_DERECHA = 0x02,
                   F_MOV_LIBRE = 0x03, F_MOV = 0x03; // a signed byte follows
 constexpr uint8_t F_RATON = 0x04;                   // a signed 16-bit field follows
 constexpr uint8_t F_SUCESOS = 0x08;                 // a byte of SUCESO_* follows
-constexpr int F_TICKS_DESPLAZAMIENTO = 4;           // 1..15 ticks; 0: a varint follows
+constexpr int F_TICKS_DESPLAZAMIENTO = 4;           // 1..7 ticks; 0: a varint follows
+constexpr uint32_t F_TICKS_MAXIMO = 7;
+// A byte with its top bit set holds two plain frames (an arrow or none, 1 to 3 ticks, no
+// mouse, no event), the common case at 35 to 100 frames a second: 0x80 + 9a + b, each of
+// a and b being 3 * (none, left, right) + ticks - 1.
+constexpr uint8_t F_PAR = 0x80;
+constexpr int SENCILLOS = 9;
 constexpr int32_t MOVIMIENTO = 127;
 
 // While a game plays, its recording is written at each serve and at least this often.
@@ -116,6 +123,24 @@ struct lector {
     }
 };
 
+// A frame a pair byte can hold: its number 0-8, or -1.
+int sencillo(const fotograma_grabado &f)
+{
+    if (f.raton != 0 || f.sucesos != 0 || f.ticks < 1 || f.ticks > 3)
+        return -1;
+    int mov = f.mov_x == 0 ? 0 : f.mov_x == -MOVIMIENTO ? 1 : f.mov_x == MOVIMIENTO ? 2 : -1;
+    return mov < 0 ? -1 : 3 * mov + f.ticks - 1;
+}
+
+fotograma_grabado de_sencillo(int n)
+{
+    fotograma_grabado f;
+    const int8_t movimientos[] = {0, -MOVIMIENTO, MOVIMIENTO};
+    f.mov_x = movimientos[n / 3];
+    f.ticks = n % 3 + 1;
+    return f;
+}
+
 void codifica_fotograma(std::string *s, const fotograma_grabado &f)
 {
     uint8_t cabeza = 0;
@@ -129,7 +154,7 @@ void codifica_fotograma(std::string *s, const fotograma_grabado &f)
         cabeza |= F_RATON;
     if (f.sucesos != 0)
         cabeza |= F_SUCESOS;
-    if (f.ticks >= 1 && f.ticks <= 15)
+    if (f.ticks >= 1 && static_cast<uint32_t>(f.ticks) <= F_TICKS_MAXIMO)
         cabeza |= static_cast<uint8_t>(f.ticks << F_TICKS_DESPLAZAMIENTO);
     s->push_back(static_cast<char>(cabeza));
     if ((cabeza & F_MOV) == F_MOV_LIBRE)
@@ -142,11 +167,35 @@ void codifica_fotograma(std::string *s, const fotograma_grabado &f)
         pon_varint(s, static_cast<uint32_t>(f.ticks));
 }
 
-bool decodifica_fotograma(lector *l, fotograma_grabado *f)
+void codifica_fotogramas(std::string *s, const std::vector<fotograma_grabado> &fotogramas)
+{
+    for (size_t i = 0; i < fotogramas.size(); i++) {
+        int a = sencillo(fotogramas[i]);
+        int b = i + 1 < fotogramas.size() ? sencillo(fotogramas[i + 1]) : -1;
+        if (a >= 0 && b >= 0) {
+            s->push_back(static_cast<char>(F_PAR + SENCILLOS * a + b));
+            i++;
+        } else {
+            codifica_fotograma(s, fotogramas[i]);
+        }
+    }
+}
+
+// One frame, or two from a pair byte (*dos set then, the second in f[1]).
+bool decodifica_fotograma(lector *l, fotograma_grabado *f, bool *dos)
 {
     uint32_t cabeza, v;
     if (!l->u8(&cabeza))
         return false;
+    *dos = (cabeza & F_PAR) != 0;
+    if (*dos) {
+        uint32_t par = cabeza - F_PAR;
+        if (par >= SENCILLOS * SENCILLOS)
+            return false;
+        f[0] = de_sencillo(static_cast<int>(par / SENCILLOS));
+        f[1] = de_sencillo(static_cast<int>(par % SENCILLOS));
+        return true;
+    }
     *f = {};
     switch (cabeza & F_MOV) {
     case F_MOV_IZQUIERDA:
@@ -185,9 +234,9 @@ bool decodifica_fotograma(lector *l, fotograma_grabado *f)
 // The frames and serves of a payload, which must end exactly with the last frame.
 bool decodifica_contenido(lector *l, uint32_t saques, uint32_t fotogramas, repeticion *r)
 {
-    // Each serve is a byte and each frame at least one: the counts cannot promise more
-    // than the payload holds, whatever they say.
-    if (saques > l->n - l->i || fotogramas > l->n - l->i - saques)
+    // Each serve is a byte and each frame at least half of one: the counts cannot promise
+    // more than the payload holds, whatever they say.
+    if (saques > l->n - l->i)
         return false;
     r->saques.resize(saques);
     for (uint32_t k = 0; k < saques; k++) {
@@ -196,10 +245,19 @@ bool decodifica_contenido(lector *l, uint32_t saques, uint32_t fotogramas, repet
             return false;
         r->saques[k] = static_cast<uint8_t>(v);
     }
+    // A pair byte holds two: the count cannot promise more than twice the bytes left.
+    if (fotogramas / 2 > l->n - l->i)
+        return false;
     r->fotogramas.resize(fotogramas);
-    for (uint32_t k = 0; k < fotogramas; k++)
-        if (!decodifica_fotograma(l, &r->fotogramas[k]))
+    for (uint32_t k = 0; k < fotogramas; k++) {
+        fotograma_grabado f[2];
+        bool dos;
+        if (!decodifica_fotograma(l, f, &dos) || (dos && k + 1 >= fotogramas))
             return false;
+        r->fotogramas[k] = f[0];
+        if (dos)
+            r->fotogramas[++k] = f[1];
+    }
     return l->i == l->n;
 }
 
@@ -225,8 +283,7 @@ std::string codifica_repeticion(const repeticion &r)
     std::string contenido;
     for (uint8_t a : r.saques)
         contenido.push_back(static_cast<char>(a));
-    for (const fotograma_grabado &f : r.fotogramas)
-        codifica_fotograma(&contenido, f);
+    codifica_fotogramas(&contenido, r.fotogramas);
     std::string nombre = r.nombre.substr(0, MAX_NOMBRE);
 
     std::string s(MAGIA, sizeof MAGIA);

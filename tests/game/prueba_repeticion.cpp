@@ -76,19 +76,28 @@ TEST_F(Repeticion, LoEscritoSeLeeIgualYEsPequeno)
     EXPECT_TRUE(iguales(r, leida));
     EXPECT_TRUE(mensajes_cola().empty());
 
-    // Ten minutes at 37 frames a second, 2 or 3 ticks each, an arrow held now and then:
-    // a byte a frame.
-    repeticion larga;
-    larga.completa = true;
-    for (int i = 0; i < 600 * 37; i++) {
-        fotograma_grabado f;
-        f.ticks = 2 + (i % 3 == 0);
-        f.mov_x = static_cast<int8_t>((i / 50) % 3 == 0 ? 127 : 0);
-        larga.fotogramas.push_back(f);
+    // Ten minutes at 37 frames a second (2 or 3 ticks each) and at 70 (1 or 2), an arrow
+    // held now and then: a few tens of KB at most.
+    for (int por_segundo : {37, 70}) {
+        repeticion larga;
+        larga.completa = true;
+        int32_t ticks = 0;
+        for (int i = 0; ticks < 60000; i++) {
+            fotograma_grabado f;
+            f.ticks = (100 * (i + 1)) / por_segundo - (100 * i) / por_segundo;
+            f.mov_x = static_cast<int8_t>((i / 50) % 3 == 0 ? 127 : (i / 70) % 4 == 0 ? -127 : 0);
+            ticks += f.ticks;
+            larga.fotogramas.push_back(f);
+        }
+        const std::string bytes = codifica_repeticion(larga);
+        EXPECT_LT(bytes.size(), 24u * 1024) << por_segundo;
+        repeticion vuelta;
+        int version;
+        ASSERT_EQ(decodifica_repeticion(bytes, &vuelta, &version), REPETICION_BIEN);
+        EXPECT_TRUE(iguales(larga, vuelta));
+        std::printf("10 minutos a %d fotogramas por segundo: %zu bytes\n", por_segundo,
+                    bytes.size());
     }
-    const size_t tam = codifica_repeticion(larga).size();
-    EXPECT_LT(tam, 24u * 1024);
-    std::printf("10 minutos a 37 fotogramas por segundo: %zu bytes\n", tam);
 }
 
 // Each fault is told apart, in the order a reader meets them; values no game makes are
