@@ -215,6 +215,41 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
                 static_cast<uintmax_t>(fs::file_size(d.fichero("repeticiones/record1.qrp"))));
 }
 
+// F10 skips the first level, the second clears itself, ESC at "NIVEL SUPERADO" leaves the
+// game before the third: --repeticion of ultima.qrp skips, clears and leaves at the same
+// places, with the same lines.
+TEST_F(RepeticionEnVentana, SaltoYAbandonoEntreNivelesSeRepiten)
+{
+    fs::create_directories(d.fichero("levels"));
+    for (int n = 0; n < 3; n++)
+        guarda_nivel(d.fichero("levels/mapa0" + std::to_string(n) + ".pcx"), {{5, 0, 49, 2 * n}});
+    guarda_records(d.fichero("quimbelo.rec"), {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+    arranca();
+    al_menu();
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("levels/mapa00.pcx"); }, 10));
+    espera_ms(400);
+    pulsa("F10");
+    // The second level clears itself at the first flight; its message waits for the third.
+    ASSERT_TRUE(espera_hasta([&] { return en_log("levels/mapa02.pcx"); }, 15)) << log();
+    pulsa("Escape");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
+    cierra_records();
+    pulsa("Escape");
+    ASSERT_EQ(juego->espera(15).estado, 0);
+    const auto jugada = partida(log(), 0);
+    EXPECT_EQ(cuenta(log(), "carga_mapa_ladrillos: mapa obtenido"), 3) << log();
+    // Left at the message, not in play: no frame read that ESC.
+    EXPECT_EQ(cuenta(log(), "pulso la tecla de escape"), 0) << log();
+
+    fs::remove(d.fichero("juego.log"));
+    arranca({"-p", "repeticiones/ultima.qrp"});
+    auto r = juego->espera(60);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(partida(log(), 0), jugada);
+}
+
 // A start at a level reached: clearing level 1 stores level 2 as reached; the next run's
 // menu offers it with Right and the game loads it first. A stored value beyond the levels
 // there are is clamped to the last of them.
