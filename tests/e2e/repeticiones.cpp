@@ -232,6 +232,7 @@ TEST_F(RepeticionEnVentana, SaltoYAbandonoEntreNivelesSeRepiten)
     pulsa("F10");
     // The second level clears itself at the first flight; its message waits for the third.
     ASSERT_TRUE(espera_hasta([&] { return en_log("levels/mapa02.pcx"); }, 15)) << log();
+    espera_ms(500); // into the message's second and a half: keys before it are dropped
     pulsa("Escape");
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
     cierra_records();
@@ -239,8 +240,9 @@ TEST_F(RepeticionEnVentana, SaltoYAbandonoEntreNivelesSeRepiten)
     ASSERT_EQ(juego->espera(15).estado, 0);
     const auto jugada = partida(log(), 0);
     EXPECT_EQ(cuenta(log(), "carga_mapa_ladrillos: mapa obtenido"), 3) << log();
-    // Left at the message, not in play: no frame read that ESC.
-    EXPECT_EQ(cuenta(log(), "pulso la tecla de escape"), 0) << log();
+    // Left at the message, not in play: no frame of the game read that ESC.
+    for (const auto &l : jugada)
+        EXPECT_EQ(l.find("pulso la tecla de escape"), std::string::npos) << l;
 
     fs::remove(d.fichero("juego.log"));
     arranca({"-p", "repeticiones/ultima.qrp"});
