@@ -297,7 +297,8 @@ const char *motivo_repeticion(int codigo);
 // Reads and checks a recording file (path in the library's encoding). 0; or
 // ESTADO_REPETICION_MALA with "<funcion>: la repeticion '<ruta>' <motivo>" queued.
 int lee_repeticion(const char *funcion, const char *ruta, repeticion *r);
-// Replaces the file whole, as the player's other files are; 0 or -1 (reported).
+// Replaces the file whole, as the player's other files are; 0 or -1 (reported; silent
+// where the player's files cannot be kept at all, ficheros_sin_sitio).
 int guarda_repeticion(const char *funcion, const char *ruta, const repeticion &r);
 // The path of a recording file named `nombre` in repeticiones/ beside the records file;
 // false when it does not fit.

@@ -68,6 +68,8 @@ void mira_record(int posicion)
 
 void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes)
 {
+    if (ficheros_sin_sitio)
+        return;
     // Every recording there is, read whole first: a file is then rewritten only from memory.
     repeticion leidas[NUM_RECORDS];
     bool valida[NUM_RECORDS] = {};

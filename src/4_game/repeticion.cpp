@@ -413,6 +413,9 @@ int lee_repeticion(const char *funcion, const char *ruta, repeticion *r)
 
 int guarda_repeticion(const char *funcion, const char *ruta, const repeticion &r)
 {
+    // Where the player's files cannot be kept, neither are the games.
+    if (ficheros_sin_sitio)
+        return -1;
     return escribe_fichero_texto(funcion, ruta, codifica_repeticion(r));
 }
 
