@@ -19,6 +19,7 @@ constexpr int ALTO_LETRA = 8;
 constexpr const char *TITULO = "TABLA DE RECORDS";
 constexpr const char *AYUDA_NOMBRE = "Escribe tu nombre y pulsa ENTER";
 constexpr const char *AYUDA_VER = "ARRIBA, ABAJO y ENTER: ver la partida";
+constexpr int PASOS_REJILLA = 16;
 
 // Watching a record's game, provided by the game.
 bool (*tiene_partida_record)(int) = nullptr;
@@ -29,7 +30,6 @@ bool se_puede_ver(int posicion)
     return tiene_partida_record && reproduce_record && posicion >= 0 &&
            posicion < NUM_RECORDS && tiene_partida_record(posicion);
 }
-constexpr int PASOS_REJILLA = 16;
 
 int color_de(BITMAP *bmp, int r, int g, int b)
 {
@@ -318,7 +318,7 @@ void pide_nombre(int posicion)
 
 } // namespace
 
-// ---- Insertion ----------------------------------------------------------------------------
+// ---- Watching a record's game -------------------------------------------------------------
 
 void fija_reproductor_records(bool (*tiene_partida)(int posicion), void (*reproduce)(int posicion))
 {
@@ -337,6 +337,8 @@ int siguiente_record_visible(int elegida, int paso)
     }
     return se_puede_ver(elegida) ? elegida : -1;
 }
+
+// ---- Insertion ----------------------------------------------------------------------------
 
 int inserta_record(int32_t puntos)
 {
