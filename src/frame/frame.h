@@ -62,11 +62,15 @@ void pide_cierre(); // raises the flag; safe in a signal handler and in any thre
 constexpr int ESTADO_SIN_LIBRERIA = 11;
 // Exit status after an error-queue overflow.
 constexpr int ESTADO_DESBORDE = 10;
+// inicializa_programa's result when the help or the version went to standard output (a
+// terminal, or no display to show it on): nothing of the library runs, and the exit
+// status is 0.
+constexpr int ESTADO_INFORME_IMPRESO = -1;
 
 // Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
-// failing step (command line 1-4, graphics mode 1-5, log 1-2), or
-// ESTADO_SIN_LIBRERIA. Every call that returned anything but ESTADO_SIN_LIBRERIA
-// must be followed by finaliza_programa().
+// failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA
+// or ESTADO_INFORME_IMPRESO. Every call that returned anything but those two must be
+// followed by finaliza_programa().
 int inicializa_programa(int argc, char **argv);
 
 // Fixed shutdown sequence; safe after a partial start-up and when re-entered
@@ -206,3 +210,14 @@ int crea_carpeta_para(const char *fichero);
 void muestra_version(int por_log);
 // In a help run: the version report and the option list, through allegro_message.
 void muestra_ayuda();
+
+// What the command line asks to be told instead of playing, read before the library
+// starts (the options compared in any letter case, the name after -l/--log skipped):
+// the first of -h/--help and --version, or INFORME_NINGUNO.
+constexpr int INFORME_NINGUNO = 0;
+constexpr int INFORME_AYUDA = 1;   // -h, --help: the version report and the option list
+constexpr int INFORME_VERSION = 2; // --version: the title line alone
+int informe_pedido(int argc, char **argv);
+// Prints that report on standard output, in UTF-8, without the library started (nothing
+// is opened, no display needed); INFORME_NINGUNO prints nothing.
+void imprime_informe(int informe);

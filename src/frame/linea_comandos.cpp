@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
 #include <unistd.h>
 
 char ruta_programa[TAM_RUTA];
@@ -184,6 +185,23 @@ bool es_texto_utf8(const char *texto, size_t n)
         i += l;
     }
     return true;
+}
+
+int informe_pedido(int argc, char **argv)
+{
+    // The options are ASCII: no library is needed to compare them in any letter case.
+    auto es = [](const char *argumento, const char *opcion) {
+        return strcasecmp(argumento, opcion) == 0;
+    };
+    for (int i = 1; i < argc; i++) {
+        if (es(argv[i], "-h") || es(argv[i], "--help"))
+            return INFORME_AYUDA;
+        if (es(argv[i], "--version"))
+            return INFORME_VERSION;
+        if (es(argv[i], "-l") || es(argv[i], "--log"))
+            i++; // a log file's name, whatever it looks like
+    }
+    return INFORME_NINGUNO;
 }
 
 int decodifica_linea_de_comandos(int argc, char **argv)

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <pthread.h>
+#include <unistd.h>
 
 int32_t estado_programa = 0;
 std::atomic<int32_t> ticks_juego{0};
@@ -92,14 +93,34 @@ void cuenta_segundos()
     segundos.fetch_add(1);
 }
 
+namespace {
+
+// The help asked for in a terminal goes there; so does the version, always.
+bool informe_en_terminal(int informe)
+{
+    return informe == INFORME_VERSION || (informe == INFORME_AYUDA && isatty(STDOUT_FILENO));
+}
+
+int imprime_sin_libreria(int informe)
+{
+    imprime_informe(informe);
+    return ESTADO_INFORME_IMPRESO;
+}
+
+} // namespace
+
 int inicializa_programa(int argc, char **argv)
 {
+    const int informe = informe_pedido(argc, argv);
+    if (informe_en_terminal(informe))
+        return imprime_sin_libreria(informe);
     // The library's threads start blocking the close signals: only this thread takes
     // them, and it blocks them again for the shutdown, which no signal then interrupts.
     enmascara_senales_de_cierre(SIG_BLOCK);
-    // The library would crash later in install_keyboard when it could not start.
+    // The library would crash later in install_keyboard when it could not start. With
+    // no display to show it on, the help is printed all the same.
     if (allegro_init() != 0)
-        return informa_sin_libreria();
+        return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
     set_window_title(TITULO_VENTANA);
     set_close_button_callback(pide_cierre);
     install_keyboard();
