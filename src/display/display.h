@@ -4,6 +4,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <cstddef>
 #include <cstdint>
 
 struct datos_juego;
@@ -27,6 +28,18 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
 // Returns to text mode, storing the size in force only when the game went on to
 // play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
+
+// ---- The window's identity ------------------------------------------------------------
+constexpr const char *INSTANCIA_VENTANA = "quimbelo"; // WM_CLASS, as the desktop entry's
+constexpr const char *CLASE_VENTANA = "Quimbelo";     // StartupWMClass names it
+// The icon at 16, 32, 48 and 64 px, made at build time from packaging/quimbelo.svg: for
+// each size its width, its height and its pixels as ARGB rows from the top (the layout
+// of _NET_WM_ICON).
+extern const uint32_t icono_ventana[];
+extern const size_t tam_icono_ventana;
+// Gives the library's X11 window the game's class and icon; nothing on another system.
+// Called once, after allegro_init and before the first mode is set.
+void identifica_ventana();
 
 // ---- Screen layout and colours ----------------------------------------------------------
 constexpr int ANCHO_CAMPO = 250; // playfield, logical pixels

@@ -122,6 +122,7 @@ int inicializa_programa(int argc, char **argv)
     if (allegro_init() != 0)
         return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
     set_window_title(TITULO_VENTANA);
+    identifica_ventana();
     set_close_button_callback(pide_cierre);
     install_keyboard();
     poll_keyboard();

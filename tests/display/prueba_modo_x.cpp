@@ -460,3 +460,54 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
         }
     }
 }
+
+// The window tells window managers and docks whose it is: the game's class, and the game's
+// icon at the four sizes they ask for, drawn from the shipped SVG (a red brick at the top
+// left, a transparent rounded corner, the green ball, the red paddle).
+TEST(PruebaModoJuego, ClaseEIconoDeLaVentana)
+{
+    servidor_x x(1024, 768);
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego juego;
+    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(640, 480));
+    proceso p({juego.exe()}, x.display, juego.ruta);
+    std::string ventana = busca_ventana(x.display, 15);
+    ASSERT_FALSE(ventana.empty());
+    const std::string xprop = "DISPLAY=" + x.display + " xprop -id " + ventana;
+    EXPECT_EQ(salida_de(xprop + " WM_CLASS"), "WM_CLASS(STRING) = \"quimbelo\", \"Quimbelo\"\n");
+
+    std::string numeros = salida_de(xprop + " -notype 32c _NET_WM_ICON");
+    std::vector<uint32_t> icono;
+    for (size_t i = numeros.find('='); i != std::string::npos && i + 1 < numeros.size();
+         i = numeros.find(',', i + 1))
+        icono.push_back(static_cast<uint32_t>(std::stoul(numeros.substr(i + 1))));
+    std::map<int, std::vector<uint32_t>> tamanios; // side -> its ARGB pixels
+    for (size_t i = 0; i + 1 < icono.size();) {
+        const uint32_t w = icono[i], h = icono[i + 1];
+        ASSERT_EQ(w, h) << "a square icon";
+        ASSERT_LE(i + 2 + size_t(w) * h, icono.size());
+        tamanios[int(w)].assign(icono.begin() + i + 2, icono.begin() + i + 2 + size_t(w) * h);
+        i += 2 + size_t(w) * h;
+    }
+    ASSERT_EQ(tamanios.size(), 4u) << numeros.substr(0, 200);
+    for (int lado : {16, 32, 48, 64}) {
+        SCOPED_TRACE(lado);
+        ASSERT_EQ(tamanios.count(lado), 1u);
+        // A point of the 64 px drawing at this size.
+        auto en = [&](int x64, int y64) { return tamanios[lado][y64 * lado / 64 * lado + x64 * lado / 64]; };
+        // Opaque, and near that colour: the small sizes are smoothed.
+        auto es = [](uint32_t argb, uint32_t rgb) {
+            bool cerca = argb >> 24 == 0xFF;
+            for (int c = 0; c < 24; c += 8)
+                cerca = cerca && std::abs(int(argb >> c & 0xFF) - int(rgb >> c & 0xFF)) < 0x40;
+            return cerca;
+        };
+        EXPECT_LT(en(0, 0) >> 24, 0xFFu) << "the rounded corner shows the desktop";
+        EXPECT_EQ(en(10, 9), 0xFFFF0000u) << "the first brick";
+        EXPECT_TRUE(es(en(34, 40), 0x00FA00)) << std::hex << en(34, 40) << " the ball";
+        EXPECT_TRUE(es(en(32, 55), 0xFA0000)) << std::hex << en(32, 55) << " the paddle";
+        EXPECT_EQ(en(32, 30), 0xFF000000u) << "the background";
+    }
+    pulsa_tecla(x.display, ventana, "Escape");
+    EXPECT_EQ(p.espera(15).estado, 0);
+}
