@@ -97,6 +97,9 @@ void prepara_tarjetas()
 // ---- The dialog ------------------------------------------------------------------------------
 
 int tarjeta_mostrada = 0; // the driver whose sizes the size list holds
+// The size last chosen (preselected, or picked in the size list): a driver that has it
+// shows it selected, also after passing through drivers that have not.
+std::string tamanio_preferido;
 
 const char *lista_de_tarjetas(int indice, int *tam)
 {
@@ -118,6 +121,7 @@ const char *lista_de_tamanios(int indice, int *tam)
 }
 
 int d_lista_de_tarjetas(int msg, DIALOG *d, int c);
+int d_lista_de_tamanios(int msg, DIALOG *d, int c);
 
 enum {
     CAJA,
@@ -137,7 +141,7 @@ DIALOG dialogo[] = {
      nullptr},
     {d_lista_de_tarjetas, 8, 24, 180, 132, 0, 0, 0, D_EXIT, 0, 0,
      reinterpret_cast<void *>(lista_de_tarjetas), nullptr, nullptr},
-    {d_list_proc, 196, 24, 94, 132, 0, 0, 0, D_EXIT, 0, 0,
+    {d_lista_de_tamanios, 196, 24, 94, 132, 0, 0, 0, D_EXIT, 0, 0,
      reinterpret_cast<void *>(lista_de_tamanios), nullptr, nullptr},
     {d_button_proc, 57, 164, 88, 16, 0, 0, 0, D_EXIT, 0, 0, const_cast<char *>("Aceptar"),
      nullptr, nullptr},
@@ -178,7 +182,8 @@ int tamanio_que_cabe()
     for (size_t i = 0; i < tamanios.size(); i++) {
         int w = 0, h = 0;
         sscanf(tamanios[i].c_str(), "%dx%d", &w, &h);
-        const bool cabe = escritorio_w <= 0 || (w <= escritorio_w && h + MARGEN_TITULO <= escritorio_h);
+        const bool cabe =
+            escritorio_w <= 0 || (w <= escritorio_w && h + MARGEN_TITULO <= escritorio_h);
         if (cabe && long(w) * h > mejor_area) {
             mejor = static_cast<int>(i);
             mejor_area = long(w) * h;
@@ -187,13 +192,13 @@ int tamanio_que_cabe()
     return mejor >= 0 ? mejor : static_cast<int>(tamanios.size()) - 1;
 }
 
-// Shows the sizes of the driver selected, keeping the size chosen when it has it.
-void cambia_tarjeta(const std::string &tamanio)
+// Shows the sizes of the driver selected, with the size chosen when it has it.
+void cambia_tarjeta()
 {
     tarjeta_mostrada = dialogo[LISTA_TARJETAS].d1;
     DIALOG *lista = &dialogo[LISTA_TAMANIOS];
     const int entradas = static_cast<int>(tarjetas[tarjeta_mostrada].tamanios.size());
-    const int i = indice_de_tamanio(tamanio);
+    const int i = indice_de_tamanio(tamanio_preferido);
     lista->d1 = i >= 0 ? i : std::max(0, std::min(lista->d1, entradas - 1));
     muestra_seleccion(lista, entradas);
 }
@@ -209,13 +214,40 @@ std::string tamanio_seleccionado()
 int d_lista_de_tarjetas(int msg, DIALOG *d, int c)
 {
     const int antes = d->d1;
-    const std::string tamanio = tamanio_seleccionado();
     const int r = d_list_proc(msg, d, c);
     if (d->d1 != antes) {
-        cambia_tarjeta(tamanio);
+        cambia_tarjeta();
         object_message(&dialogo[LISTA_TAMANIOS], MSG_DRAW, 0);
     }
     return r;
+}
+
+// The size list: what the player picks there is the size chosen.
+int d_lista_de_tamanios(int msg, DIALOG *d, int c)
+{
+    const int antes = d->d1;
+    const int r = d_list_proc(msg, d, c);
+    if (d->d1 != antes)
+        tamanio_preferido = tamanio_seleccionado();
+    return r;
+}
+
+// A size the game already played in with that driver, though the driver does not list
+// it (a full screen lists only the monitor's own sizes), is offered too: ENTER keeps it.
+void anade_tamanio(tarjeta_del_dialogo *t, int ancho, int alto)
+{
+    if (filtra_modo(t->id, ancho, alto, get_color_depth()) != 0)
+        return;
+    const std::string texto = texto_tamanio(ancho, alto);
+    auto antes = [](const std::string &a, const std::string &b) {
+        int aw = 0, ah = 0, bw = 0, bh = 0;
+        sscanf(a.c_str(), "%dx%d", &aw, &ah);
+        sscanf(b.c_str(), "%dx%d", &bw, &bh);
+        return std::make_pair(aw, ah) < std::make_pair(bw, bh);
+    };
+    auto i = std::lower_bound(t->tamanios.begin(), t->tamanios.end(), texto, antes);
+    if (i == t->tamanios.end() || *i != texto)
+        t->tamanios.insert(i, texto);
 }
 
 void preselecciona(const modo_elegido &pre, bool exacta)
@@ -234,10 +266,13 @@ void preselecciona(const modo_elegido &pre, bool exacta)
     dialogo[LISTA_TARJETAS].d1 = t;
     muestra_seleccion(&dialogo[LISTA_TARJETAS], static_cast<int>(tarjetas.size()));
     tarjeta_mostrada = t;
+    if (exacta)
+        anade_tamanio(&tarjetas[t], pre.ancho, pre.alto);
     const int i = exacta ? indice_de_tamanio(texto_tamanio(pre.ancho, pre.alto)) : -1;
     dialogo[LISTA_TAMANIOS].d1 = std::max(0, i >= 0 ? i : tamanio_que_cabe());
     muestra_seleccion(&dialogo[LISTA_TAMANIOS],
                       static_cast<int>(tarjetas[t].tamanios.size()));
+    tamanio_preferido = tamanio_seleccionado();
 }
 
 // Runs the dialog until it closes or a close request comes, sleeping between two looks
