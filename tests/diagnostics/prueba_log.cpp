@@ -2,8 +2,8 @@
 // and stop, and the choice of the log file.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
+#include "diagnostics.h"
+#include "program.h"
 
 #include <allegro.h>
 

@@ -3,9 +3,9 @@
 // the same pixels after every frame, in every layout.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "game.h"
 
 #include <allegro.h>
 

@@ -2,7 +2,7 @@
 #include "e2e.h"
 #include "soporte.h"
 
-#include "display/display.h"
+#include "display.h"
 
 #include <allegro.h>
 

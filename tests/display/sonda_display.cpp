@@ -5,10 +5,10 @@
 //   sonda_display filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
 //   sonda_display secuencia <cfg> <pcx>           640 x 480 frames of play, then in <pcx>
 //                                                 the picture a full repaint would show
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "frame/frame.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "program.h"
+#include "game.h"
 
 #include <allegro.h>
 

@@ -2,9 +2,9 @@
 // to its own file, with the program's configuration left current.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
-#include "records/records.h"
+#include "diagnostics.h"
+#include "program.h"
+#include "records.h"
 
 #include <allegro.h>
 

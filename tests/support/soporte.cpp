@@ -2,8 +2,8 @@
 // fixture, and running the real game in a private X server.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
+#include "diagnostics.h"
+#include "program.h"
 
 #include <allegro.h>
 

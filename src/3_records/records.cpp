@@ -1,0 +1,186 @@
+// records.cpp -- the table of best scores and the records file beside the
+// executable: read at start-up, merged with the file on disk and written whole
+// whenever a record is named and at shutdown.
+#include "records.h"
+
+#include "diagnostics.h"
+#include "platform.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+int32_t records_puntos[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
+char records_nombres[NUM_RECORDS][TAM_NOMBRE];
+
+namespace {
+
+constexpr const char *SECCION_RECORDS = "hiscore";
+constexpr const char *NOMBRE_POR_DEFECTO = "Zoilo Trax";
+constexpr int TAM_CLAVE = 256;
+constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
+
+struct record {
+    int32_t puntos;
+    char nombre[TAM_NOMBRE];
+};
+
+struct tabla_records {
+    record filas[NUM_RECORDS];
+};
+
+// The table as the records file held it when last read or written: what this run
+// added is what its table holds beyond it.
+tabla_records en_disco;
+
+bool mismo_record(const record &a, const record &b)
+{
+    return a.puntos == b.puntos && strcmp(a.nombre, b.nombre) == 0;
+}
+
+// Key n of the file is slot n - 1 of the table.
+void forma_clave(char *clave, const char *base, int slot)
+{
+    uszprintf(clave, TAM_CLAVE, "%s%d", base, slot + 1);
+}
+
+tabla_records tabla_actual()
+{
+    tabla_records t;
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        t.filas[i].puntos = records_puntos[i];
+        memcpy(t.filas[i].nombre, records_nombres[i], sizeof t.filas[i].nombre);
+    }
+    return t;
+}
+
+void pon_tabla_actual(const tabla_records &t)
+{
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        records_puntos[i] = t.filas[i].puntos;
+        memcpy(records_nombres[i], t.filas[i].nombre, sizeof records_nombres[i]);
+    }
+}
+
+// The table a records text holds; a missing score keeps the one in *t.
+void lee_tabla(const std::string &texto, tabla_records *t)
+{
+    // The program's configuration stays untouched behind the records text.
+    push_config_state();
+    set_config_data(texto.data(), static_cast<int>(texto.size()));
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        char clave[TAM_CLAVE];
+        forma_clave(clave, "score", i);
+        t->filas[i].puntos = get_config_int(SECCION_RECORDS, clave, t->filas[i].puntos);
+        forma_clave(clave, "name", i);
+        const char *nombre = get_config_string(SECCION_RECORDS, clave, NOMBRE_POR_DEFECTO);
+        // An empty value is no key once written back: it reads as a missing one now.
+        if (!nombre[0])
+            nombre = NOMBRE_POR_DEFECTO;
+        // Cut to 24 characters, whole, within the slot's bytes.
+        ustrzncpy(t->filas[i].nombre, sizeof t->filas[i].nombre, nombre, LONG_NOMBRE);
+    }
+    pop_config_state();
+}
+
+tabla_records tabla_inicial()
+{
+    tabla_records t{};
+    for (int i = 0; i < NUM_RECORDS; i++)
+        t.filas[i].puntos = TABLA_INICIAL[i];
+    return t;
+}
+
+// The file's table with what this run added since: each entry once, best first,
+// an added record below the stored ones it only equals, eight kept.
+tabla_records mezcla(const tabla_records &disco, const tabla_records &nuestra,
+                     const tabla_records &base)
+{
+    record todas[2 * NUM_RECORDS];
+    int n = 0;
+    for (const record &r : disco.filas)
+        todas[n++] = r;
+    bool usada[NUM_RECORDS] = {};
+    for (const record &r : nuestra.filas) {
+        // An entry that was already in the file counts once, however often it is held.
+        int i = 0;
+        while (i < NUM_RECORDS && (usada[i] || !mismo_record(base.filas[i], r)))
+            i++;
+        if (i < NUM_RECORDS)
+            usada[i] = true;
+        else
+            todas[n++] = r;
+    }
+    std::stable_sort(todas, todas + n,
+                     [](const record &a, const record &b) { return a.puntos > b.puntos; });
+    tabla_records t{};
+    std::copy(todas, todas + NUM_RECORDS, t.filas);
+    return t;
+}
+
+// The records text with the sixteen keys of the table, in the library's own format
+// and with every other line of the file kept; false when it cannot be made.
+bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string *nuevo)
+{
+    configuracion_en_memoria memoria;
+    if (abre_configuracion_en_memoria(&memoria, texto) != 0)
+        return false;
+    push_config_state();
+    set_config_file(memoria.ruta);
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        char clave[TAM_CLAVE];
+        forma_clave(clave, "score", i);
+        set_config_int(SECCION_RECORDS, clave, t.filas[i].puntos);
+        forma_clave(clave, "name", i);
+        set_config_string(SECCION_RECORDS, clave, t.filas[i].nombre);
+    }
+    flush_config_file();
+    pop_config_state();
+    bool hecho = texto_de_configuracion(memoria, nuevo) == 0;
+    cierra_configuracion_en_memoria(&memoria);
+    return hecho;
+}
+
+} // namespace
+
+void carga_records()
+{
+    std::string texto;
+    // A file that cannot be used gives the table a missing file gives.
+    lee_fichero_texto("carga_records", fichero_records, &texto);
+    tabla_records t = tabla_actual();
+    lee_tabla(texto, &t);
+    pon_tabla_actual(t);
+    en_disco = t;
+}
+
+void guarda_records()
+{
+    std::string texto;
+    int leido = lee_fichero_texto("guarda_records", fichero_records, &texto);
+    if (leido == FICHERO_RECHAZADO)
+        return;
+    tabla_records disco = tabla_inicial();
+    lee_tabla(texto, &disco);
+    tabla_records mezclada = mezcla(disco, tabla_actual(), en_disco);
+    pon_tabla_actual(mezclada);
+
+    std::string nuevo;
+    bool hecho = escribe_tabla(texto, mezclada, &nuevo);
+    // What the library writes it must be able to read next time. Around some malformed
+    // long lines it cannot: the file goes aside whole and the table alone is written.
+    if (hecho && !vuelve_legible(&nuevo)) {
+        if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
+            return;
+        hecho = escribe_tabla("", mezclada, &nuevo);
+    }
+    if (!hecho) {
+        eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
+        en_disco = disco;
+        return;
+    }
+    bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
+    en_disco = guardado ? mezclada : disco;
+}
