@@ -77,7 +77,7 @@ constexpr int ALTO_CAMPO = 200;
 extern int32_t escala;         // screen pixels per playfield pixel
 extern int32_t origen_x;       // screen column of the playfield's left edge
 extern int32_t origen_y;       // screen row of its top edge
-extern int32_t ancho_marcador; // width of the scoreboard at the right edge
+extern int32_t ancho_marcador; // width of the scoreboard: every column right of the playfield
 extern int32_t colores_ladrillo[16]; // brick colour by cell value mod 16
 
 // The brick colours by cell value mod 16, in 0-255 components, with the names a level
@@ -99,7 +99,9 @@ constexpr color_ladrillo COLORES_LADRILLO[16] = {
 // 2 the screen cannot hold the playfield; 1 the erase lists could not be made.
 // Pairs with finaliza_motor_grafico().
 int inicializa_motor_grafico();
-int calcula_escala();           // largest scale that fits SCREEN_W x SCREEN_H, 0 if none
+// The largest scale at which the playfield and, beside it, a scoreboard at least a sixth
+// of SCREEN_W wide fit the screen; 0 if none (never for 300 x 200 or more).
+int calcula_escala();
 void inicializa_colores();
 void finaliza_motor_grafico();  // frees both erase lists; both pointers end null
 

@@ -111,11 +111,15 @@ private:
 resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
                           const std::string &cwd, double segundos = 30);
 
-// A private X server and game directory for each test, its quimbelo.cfg asking for a
-// W x H window; the test starts the game into `juego` and finds `ventana`.
+// A private X server (1024 x 768, or the window's size when larger) and game directory
+// for each test, its quimbelo.cfg asking for a W x H window; the test starts the game
+// into `juego` and finds `ventana`.
 class JuegoEnVentana : public ::testing::Test {
 protected:
-    JuegoEnVentana(int ancho, int alto) : ancho_(ancho), alto_(alto) {}
+    JuegoEnVentana(int ancho, int alto)
+        : x(ancho > 1024 ? ancho : 1024, alto > 768 ? alto : 768), ancho_(ancho), alto_(alto)
+    {
+    }
     void SetUp() override;
     servidor_x x;
     directorio_juego d;
