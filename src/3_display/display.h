@@ -54,9 +54,12 @@ bool tarjeta_de_nombre_guardado(const char *nombre, int *tarjeta);
 // depth, at least 300 x 200, and for a windowed or autodetected card no larger than
 // the desktop), 1 leaves it out of the list.
 int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
-// Returns to text mode, storing the size in force only when the game went on to
+// Returns to text mode, storing the size and driver in force only when the game went on to
 // play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
+// The part of sal_del_modo_grafico that touches no display: the size and driver in force
+// go into the configuration on the same condition. For an end without the X server.
+void anota_modo_grafico();
 
 // ---- The window's identity ------------------------------------------------------------
 constexpr const char *INSTANCIA_VENTANA = "quimbelo"; // WM_CLASS, as the desktop entry's

@@ -13,6 +13,9 @@ constexpr int ESTADO_SIN_LIBRERIA = 11;
 // terminal, or no display to show it on): nothing of the library runs, and the exit
 // status is 0.
 constexpr int ESTADO_INFORME_IMPRESO = -1;
+// Exit status when the X server went away during the run (killed, the session ended):
+// the records and the configuration were written as at a normal end, the log closed.
+constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 
 // Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
 // failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA

@@ -72,6 +72,8 @@ class servidor_x {
 public:
     explicit servidor_x(int ancho = 1024, int alto = 768, int profundidad = 24);
     ~servidor_x();
+    // Kills the server at once (SIGKILL), as when the session's X server dies.
+    void mata();
     servidor_x(const servidor_x &) = delete;
     servidor_x &operator=(const servidor_x &) = delete;
     std::string display; // ":N"
