@@ -627,7 +627,13 @@ TEST(PruebaModoJuego, ClaseEIconoDeLaVentana)
     directorio_juego juego;
     escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(640, 480));
     proceso p({juego.exe()}, x.display, juego.ruta);
-    std::string ventana = busca_ventana(x.display, 15);
+    ASSERT_FALSE(busca_ventana(x.display, 15).empty());
+    // A window manager reads them on the top-level window, the root's child.
+    std::string ventana;
+    const std::string hijas = salida_de("DISPLAY=" + x.display + " xwininfo -root -children");
+    for (const auto &l : lineas_de(hijas))
+        if (l.find("\"Proyecto Quimbelo\"") != std::string::npos)
+            ventana = l.substr(l.find("0x"), l.find(' ', l.find("0x")) - l.find("0x"));
     ASSERT_FALSE(ventana.empty());
     const std::string xprop = "DISPLAY=" + x.display + " xprop -id " + ventana;
     EXPECT_EQ(salida_de(xprop + " WM_CLASS"), "WM_CLASS(STRING) = \"quimbelo\", \"Quimbelo\"\n");
