@@ -130,7 +130,7 @@ arranca() {
     (cd "$1" && { [ -z "${ASOUND:-}" ] || export ALSA_CONFIG_PATH=$ASOUND; } &&
         PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
-    busca allegro
+    busca Quimbelo
     sleep 2
 }
 sal() {

@@ -10,6 +10,7 @@
 #include <allegro.h>
 
 int opcion_menu = 0;
+int nivel_menu = 1;
 
 namespace {
 
@@ -41,12 +42,28 @@ void mueve_seleccion(uint32_t pulsadas)
         opcion_menu = 0;
 }
 
+// Left and Right on JUGAR: the previous or next level there is, among those reached.
+void mueve_nivel(uint32_t pulsadas)
+{
+    if (opcion_menu != OPCION_JUGAR)
+        return;
+    int paso = ((pulsadas & PULSA_DERECHA) ? 1 : 0) - ((pulsadas & PULSA_IZQUIERDA) ? 1 : 0);
+    if (paso == 0)
+        return;
+    const int alcanzado = lee_nivel_alcanzado();
+    for (int n = nivel_menu + paso; n >= 1 && n <= alcanzado; n += paso)
+        if (n == 1 || existe_nivel(n)) {
+            nivel_menu = n;
+            return;
+        }
+}
+
 // Acts on ENTER. Returns the non-zero result of a game that could not run, else 0.
 int actua_sobre_opcion(datos_juego *datos)
 {
     switch (opcion_menu) {
     case OPCION_JUGAR:
-        return bucle_juego(datos); // redraws the menu itself afterwards
+        return bucle_juego(datos, nivel_menu); // redraws the menu itself afterwards
     case OPCION_RECORDS:
         muestra_records(0); // drops the presses made until it closes
         dibuja_menu();
@@ -68,18 +85,24 @@ int juego()
     datos_juego *datos = inicializa_datos_juego();
     if (!datos)
         return 2;
+    // A level no longer reached (the file edited, the levels changed) is not offered.
+    if (nivel_menu > lee_nivel_alcanzado())
+        nivel_menu = 1;
+    permite_ver_records(datos);
     dibuja_menu();
 
     // ESC, F10 and a close request also raise flags here, and any flag ends the menu.
     while (datos->estado == 0) {
         recoge_entrada_usuario(datos);
 
-        int anterior = opcion_menu;
+        int anterior = opcion_menu, nivel_anterior = nivel_menu;
         mueve_seleccion(datos->pulsadas);
-        if (opcion_menu != anterior)
+        mueve_nivel(datos->pulsadas);
+        bool cambio = opcion_menu != anterior || nivel_menu != nivel_anterior;
+        if (cambio)
             suena(SONIDO_MENU_MUEVE);
         // The key buffer is kept: it holds the presses still to come.
-        if (opcion_menu != anterior || (datos->pulsadas & PULSA_S)) {
+        if (cambio || (datos->pulsadas & PULSA_S)) {
             vsync();
             dibuja_menu();
         }
@@ -92,6 +115,7 @@ int juego()
             suena(SONIDO_MENU_ELIGE);
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
+                permite_ver_records(nullptr);
                 destruye_datos_juego(datos);
                 return r;
             }
@@ -100,8 +124,20 @@ int juego()
     }
 
     lprintf("Desinicializando juego...");
+    permite_ver_records(nullptr);
     destruye_datos_juego(datos);
     return 0;
+}
+
+int lee_nivel_alcanzado()
+{
+    int alcanzado = get_config_int(SECCION_CONFIG, CLAVE_NIVEL_ALCANZADO, 1);
+    // Never trusted: within the level numbers, and no further than the last level there is.
+    if (alcanzado > ULTIMO_NIVEL)
+        alcanzado = ULTIMO_NIVEL;
+    while (alcanzado > 1 && !existe_nivel(alcanzado))
+        alcanzado--;
+    return alcanzado < 1 ? 1 : alcanzado;
 }
 
 void dibuja_menu()
@@ -117,9 +153,16 @@ void dibuja_menu()
     int h = SCREEN_H / 7;
     int azul = makecol(0, 128, 255);
     int verde = makecol(0, 255, 0);
+    char jugar[32];
+    if (nivel_menu > 1)
+        uszprintf(jugar, sizeof jugar, "JUGAR: NIVEL %d", nivel_menu);
+    else
+        ustrzcpy(jugar, sizeof jugar, TEXTOS_MENU[OPCION_JUGAR]);
     for (int k = 0; k < NUM_OPCIONES; k++)
         escribe_texto(menu, font, 0, (2 * k + 1) * h, SCREEN_W, h,
-                      k == opcion_menu ? azul : verde, 0, "%s", TEXTOS_MENU[k]);
+                      k == opcion_menu ? azul : verde, 0, "%s",
+                      k == OPCION_JUGAR ? jugar : TEXTOS_MENU[k]);
+
     // The empty bottom band tells where the keys are explained, in letters half the
     // band high and centred.
     const int alto = h / 2;

@@ -1,7 +1,9 @@
-// ayuda.cpp -- the help text shown at the end of a help run.
+// ayuda.cpp -- the help text shown at the end of a help run, or printed in a terminal.
 #include "program.h"
 
 #include <allegro.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -10,7 +12,9 @@ constexpr const char *OPCIONES =
     "-h, --help         Muestra version, ayuda y sale.\n"
     "-l xxx,            Almacena mensajes de logging en el fichero xxx. Si se usa\n"
     " --log xxx         NULL como nombre xxx, se desactivan los loggings.\n"
-    "-r, --res          Solicita un cambio de resolucion.\n";
+    "-r, --res          Solicita un cambio de resolucion.\n"
+    "-p xxx,            Reproduce la partida grabada en el fichero xxx y sale.\n"
+    " --repeticion xxx\n";
 
 } // namespace
 
@@ -20,4 +24,14 @@ void muestra_ayuda()
         return;
     muestra_version(0);
     allegro_message("%s", OPCIONES);
+}
+
+void imprime_informe(int informe)
+{
+    if (informe == INFORME_NINGUNO)
+        return;
+    imprime_version(informe == INFORME_AYUDA);
+    if (informe == INFORME_AYUDA)
+        fputs(OPCIONES, stdout);
+    fflush(stdout);
 }

@@ -2,6 +2,8 @@
 // executable's paths, the command-line options and the configuration file.
 #include "program.h"
 
+#include "game.h"
+
 #include <allegro.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +151,23 @@ int elige_fichero_log(const char *argumento)
 
 } // namespace
 
+int informe_pedido(int argc, char **argv)
+{
+    // The options are ASCII: no library is needed to compare them in any letter case.
+    auto es = [](const char *argumento, const char *opcion) {
+        return strcasecmp(argumento, opcion) == 0;
+    };
+    for (int i = 1; i < argc; i++) {
+        if (es(argv[i], "-h") || es(argv[i], "--help"))
+            return INFORME_AYUDA;
+        if (es(argv[i], "--version"))
+            return INFORME_VERSION;
+        if (es(argv[i], "-l") || es(argv[i], "--log"))
+            i++; // a log file's name, whatever it looks like
+    }
+    return INFORME_NINGUNO;
+}
+
 int decodifica_linea_de_comandos(int argc, char **argv)
 {
     // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
@@ -164,6 +184,24 @@ int decodifica_linea_de_comandos(int argc, char **argv)
             activa_bit_programa(EST_AYUDA);
         } else if (es_opcion(argumento, "-r", "--res")) {
             activa_bit_programa(EST_CAMBIO_MODO);
+        } else if (es_opcion(argumento, "-p", "--repeticion")) {
+            if (++i >= argc) {
+                eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "
+                        "repeticion");
+                return LOG_SIN_NOMBRE;
+            }
+            // Read and checked now: a bad recording ends the run before any window opens.
+            char nombre[TAM_RUTA];
+            if (!ruta_de_sistema(argv[i], nombre, sizeof nombre)) {
+                texto_de_sistema(argv[i], nombre, sizeof nombre);
+                eprintf("decodifica_linea_de_comandos: el nombre de la repeticion no es texto "
+                        "UTF-8 o no cabe en %d bytes: %s",
+                        TAM_RUTA, nombre);
+                return ESTADO_REPETICION_MALA;
+            }
+            resultado = pide_repeticion(nombre);
+            if (resultado != 0)
+                return resultado;
         } else if (es_opcion(argumento, "-l", "--log")) {
             if (++i >= argc) {
                 eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "

@@ -3,6 +3,7 @@
 #include "program.h"
 
 #include "display.h"
+#include "game.h"
 #include "records.h"
 #include "sound.h"
 
@@ -62,6 +63,18 @@ void instala_senales_de_cierre()
         sigaction(senal, &accion, nullptr);
 }
 
+// The help asked for in a terminal goes there; so does the version, always.
+bool informe_en_terminal(int informe)
+{
+    return informe == INFORME_VERSION || (informe == INFORME_AYUDA && isatty(STDOUT_FILENO));
+}
+
+int imprime_sin_libreria(int informe)
+{
+    imprime_informe(informe);
+    return ESTADO_INFORME_IMPRESO;
+}
+
 // Xlib calls this in whichever thread found the X connection gone, and would end the
 // process with status 1 when it returned. The files are written here as the shutdown
 // writes them, without a display; the other threads may go on meanwhile, but they only
@@ -94,14 +107,19 @@ int atiende_cierre_de_x(Display *)
 int inicializa_programa(int argc, char **argv)
 {
     asegura_descriptores_estandar();
+    const int informe = informe_pedido(argc, argv);
+    if (informe_en_terminal(informe))
+        return imprime_sin_libreria(informe);
     // The library's threads start blocking the close signals: only this thread takes
     // them, and it blocks them again for the shutdown, which no signal then interrupts.
     enmascara_senales_de_cierre(SIG_BLOCK);
-    // The library would crash later in install_keyboard when it could not start.
+    // The library would crash later in install_keyboard when it could not start. With
+    // no display to show it on, the help is printed all the same.
     if (allegro_init() != 0)
-        return informa_sin_libreria();
+        return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
     XSetIOErrorHandler(atiende_cierre_de_x);
     set_window_title(TITULO_VENTANA);
+    identifica_ventana();
     set_close_button_callback(pide_cierre);
     install_keyboard();
     poll_keyboard();
@@ -135,6 +153,7 @@ int inicializa_programa(int argc, char **argv)
     }
     carga_records();
     records_cargados = true;
+    asocia_repeticiones_records(nullptr, false);
     return 0;
 }
 
@@ -147,8 +166,9 @@ void finaliza_programa()
     remove_mouse();
     remove_timer();
     remove_keyboard();
-    if (records_cargados)
-        guarda_records();
+    // The merge with the file may move entries: their games move with them.
+    if (records_cargados && guarda_records())
+        asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts

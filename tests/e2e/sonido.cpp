@@ -394,10 +394,10 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     p.rect_puntos(x0, y0, w, h);
     const uint32_t gris = color_en_pantalla(192, 192, 192);
     auto aviso_visible = [&] {
-        // The notice's row on the scoreboard: ten text heights down, blue letters on grey.
+        // The notice's row on the scoreboard: thirteen text heights down, blue letters on grey.
         imagen img = captura(x.display, ventana);
         int a = ALTO / 20, n = 0;
-        for (int j = 10 * a; j < 11 * a; j++)
+        for (int j = 13 * a; j < 14 * a; j++)
             for (int i = ANCHO - w * 2; i < ANCHO; i++)
                 n += img.pixel(i, j) != gris;
         return n > 50;
