@@ -2,7 +2,11 @@
 # bench_cpu.sh [--par] [seconds] -- the share of a core that the game takes on each of its
 # screens, in a real 640 x 480 window under a private Xvfb: the menu, play with the arrows
 # held (left and right in turn), the records table and name entry, each over a fixed
-# window (10 s unless given), with the X server's share beside it. With --par, Debian's
+# window (10 s unless given), with the X server's share beside it. Play is measured three
+# ways: with no sound device (none on a machine without a card), with a device and the
+# sound turned off (sonido = 0), and with the sound on; the device is ALSA's file plugin
+# writing into /dev/null, which takes a fragment at every pass of the library's mixer, a
+# little faster than a card would. With --par, Debian's
 # lbreakout2 is installed if missing; when it is installed its menu and play are measured
 # in the same run and the ratios printed. QUIMBELO_EXE measures another build of the game
 # (an older one, say); QUIMBELO_RONDAS repeats every figure and prints the median.
@@ -93,7 +97,8 @@ mide_jugando() {
     wait "$movedor"
 }
 
-# A game folder: the executable, quimbelo.cfg for 640 x 480, the records given as scores.
+# A game folder: the executable, quimbelo.cfg for 640 x 480 (with `sonido = $SONIDO` when
+# set), the records given as scores.
 prepara_juego() {
     local dir=$tmp/juego$1
     shift
@@ -101,6 +106,7 @@ prepara_juego() {
     mkdir -p "$dir"
     cp "$exe" "$dir/quimbelo"
     printf '[Proyecto_Quimbelo]\nancho_pantalla = 640\nalto_pantalla = 480\n' >"$dir/quimbelo.cfg"
+    [ -n "${SONIDO:-}" ] && echo "sonido = $SONIDO" >>"$dir/quimbelo.cfg"
     {
         echo "[hiscore]"
         local n=1
@@ -112,11 +118,17 @@ prepara_juego() {
     } >"$dir/quimbelo.rec"
     echo "$dir"
 }
+# The sound device of the measures with sound.
+cat >"$tmp/asound.conf" <<'FIN'
+</usr/share/alsa/alsa.conf>
+pcm.!default { type plug slave { pcm { type file slave.pcm "null" file "/dev/null" format "raw" } format S16_LE } }
+FIN
 # With no xmessage on PATH, the messages shown at the end go to standard output instead
-# of a window that waits for a click.
+# of a window that waits for a click. ASOUND, when set, is the ALSA configuration.
 arranca() {
     mkdir -p "$tmp/sin-programas"
-    (cd "$1" && PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
+    (cd "$1" && { [ -z "${ASOUND:-}" ] || export ALSA_CONFIG_PATH=$ASOUND; } &&
+        PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
     busca Quimbelo
     sleep 2
@@ -127,18 +139,10 @@ sal() {
     juego_pid=
 }
 
-# One round: prints "menu records juego nombre" lines of "<game> <X server>".
-ronda_juego() {
-    # Menu and records table, with records that a score of 0 does not beat.
+# Play on the shipped levels: "<game> <X server>". A game that ends inside the window (its
+# records screen would count) is played again.
+mide_partida() {
     local dir intento cifra
-    dir=$(prepara_juego A 9000 8000 7000 6000 5000 4000 3000 2000)
-    arranca "$dir"
-    echo "menu $(mide "$juego_pid")"
-    tecla Down; tecla Return; sleep 2
-    echo "records $(mide "$juego_pid")"
-    sal
-    # Play on the shipped levels; a game that ends inside the window (its records screen
-    # would count) is played again.
     for intento in 1 2 3 4 5; do
         dir=$(prepara_juego A 9000 8000 7000 6000 5000 4000 3000 2000)
         cp -r "$niveles" "$dir/levels"
@@ -148,11 +152,28 @@ ronda_juego() {
         # Read before the end: the game also leaves its loop when it is told to close.
         if ! grep -q "se salio del bucle de juego" "$dir/juego.log"; then
             sal
-            echo "juego $cifra"
-            break
+            echo "$cifra"
+            return 0
         fi
         sal
     done
+}
+
+# One round: prints "menu records juego juego_mudo juego_sonido nombre" lines of
+# "<game> <X server>".
+ronda_juego() {
+    # Menu and records table, with records that a score of 0 does not beat.
+    local dir intento cifra
+    dir=$(prepara_juego A 9000 8000 7000 6000 5000 4000 3000 2000)
+    arranca "$dir"
+    echo "menu $(mide "$juego_pid")"
+    tecla Down; tecla Return; sleep 2
+    echo "records $(mide "$juego_pid")"
+    sal
+    # Play on the shipped levels, with no device, with the sound off and with it on.
+    echo "juego $(mide_partida)"
+    echo "juego_mudo $(ASOUND=$tmp/asound.conf SONIDO=0 mide_partida)"
+    echo "juego_sonido $(ASOUND=$tmp/asound.conf SONIDO=1 mide_partida)"
     # Name entry: with no level the game ends at once with 0 points, which beats these.
     dir=$(prepara_juego B -1 -2 -3 -4 -5 -6 -7 -8)
     arranca "$dir"
@@ -189,7 +210,8 @@ mediana() {
 }
 echo "CPU, % of one core, over ${segundos} s windows, median of $rondas round(s); $exe"
 printf '%-28s %8s %10s\n' "screen" "game" "X server"
-for f in menu:"main menu" records:"records table" juego:"play, arrows held" nombre:"name entry"; do
+for f in menu:"main menu" records:"records table" juego:"play, arrows held" \
+    juego_mudo:"play, device, sound off" juego_sonido:"play, device, sound on" nombre:"name entry"; do
     printf '%-28s %8s %10s\n' "${f#*:}" "$(mediana "${f%%:*}" 2)" "$(mediana "${f%%:*}" 3)"
 done
 if grep -q "^par_" "$tmp/cifras"; then

@@ -1,5 +1,6 @@
 // bucle.cpp -- one game: level after level, the frame loop that runs every collected tick, the serve, lost balls, lives and the end of the game.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -25,6 +26,7 @@ bool partida_terminada(const datos_juego *datos)
 void pierde_pelota(datos_juego *datos, int32_t *segundo_saque)
 {
     datos->vidas--;
+    suena(SONIDO_PELOTA_PERDIDA);
     // A press of ESC taken in this frame must not be lost with the other flags.
     uint32_t abandono = datos->estado & JUEGO_ABANDONO;
     prepara_saque(datos);

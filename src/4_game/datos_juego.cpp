@@ -1,6 +1,7 @@
 // datos_juego.cpp -- the game record with its four bitmaps, and the keyboard reader:
 // held keys for the paddle, presses for everything else.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -21,6 +22,7 @@ constexpr struct {
     {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
     {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},   {KEY_P, PULSA_P},
     {KEY_F1, PULSA_F1},     {KEY_LEFT, PULSA_IZQUIERDA}, {KEY_RIGHT, PULSA_DERECHA},
+    {KEY_S, PULSA_S},
 };
 
 void dibuja_sprites(datos_juego *datos)
@@ -114,6 +116,8 @@ void recoge_entrada_usuario(datos_juego *datos)
         datos->estado |= JUEGO_ABANDONO;
         lprintf("recoge_entrada_usuario: el usuario pulso la tecla de escape");
     }
+    if (datos->pulsadas & PULSA_S)
+        cambia_sonido();
     if (cierre_pedido())
         datos->estado |= JUEGO_ABANDONO;
 }

@@ -30,6 +30,10 @@ constexpr uint32_t PULSA_P      = 0x20;
 constexpr uint32_t PULSA_F1     = 0x40;
 constexpr uint32_t PULSA_IZQUIERDA = 0x80;
 constexpr uint32_t PULSA_DERECHA   = 0x100;
+constexpr uint32_t PULSA_S         = 0x200; // sound off and on
+
+// Shown on the scoreboard and in the menu while the player keeps the sound off.
+constexpr const char *TEXTO_SIN_SONIDO = "SONIDO: NO";
 
 // ---- Playfield geometry --------------------------------------------------------------
 constexpr int MAPA_ANCHO = 50; // brick map, cells
@@ -73,7 +77,8 @@ datos_juego *inicializa_datos_juego();
 void destruye_datos_juego(datos_juego *datos); // null allowed
 // Reads the keyboard: the arrows and ENTER held now into mov_x, mov_y, botones, and the
 // presses recorded since the last reading into pulsadas. A press of F10 adds
-// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO.
+// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO; a press of S turns
+// the sound over.
 void recoge_entrada_usuario(datos_juego *datos);
 // Moves the presses recorded since the last reading into pulsadas (called by
 // recoge_entrada_usuario); presses of other keys are dropped.
@@ -114,9 +119,9 @@ void deja_de_vigilar_foco();
 // recoge_entrada_usuario, or the focus lost since the last call.
 int pausa_pedida(datos_juego *datos);
 // "PAUSA" and how to go on over the playfield until P or ENTER resumes; ESC adds
-// JUEGO_ABANDONO, F1 shows the help and comes back to the pause. The ticks of the pause are
-// dropped and a serve waits from its end (*segundo_saque); the panel's area is marked
-// for repainting.
+// JUEGO_ABANDONO, F1 shows the help and comes back to the pause, S turns the sound over
+// (shown at once on the scoreboard). The ticks of the pause are dropped and a serve
+// waits from its end (*segundo_saque); the panel's area is marked for repainting.
 void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
 // 1 when the player asked for the help: a press of F1 in the last reading of
 // recoge_entrada_usuario, in a game not being left.

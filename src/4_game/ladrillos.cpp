@@ -1,5 +1,6 @@
 // ladrillos.cpp -- removing a touched brick, the whole same-value region at once, and the level-finished test.
 #include "game.h"
+#include "sound.h"
 
 #include <vector>
 
@@ -128,6 +129,8 @@ void comprueba_si_quedan_ladrillos(datos_juego *datos)
         for (int x = 0; x < mapa->w; x++)
             suma += fila[x];
     }
-    if (suma == 0)
+    if (suma == 0) {
         datos->estado |= JUEGO_FIN_NIVEL;
+        suena(SONIDO_NIVEL_SUPERADO);
+    }
 }

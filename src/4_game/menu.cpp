@@ -1,5 +1,6 @@
 // menu.cpp -- the main menu: the home screen that starts games, shows the records and quits.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -97,8 +98,11 @@ int juego()
         int anterior = opcion_menu, nivel_anterior = nivel_menu;
         mueve_seleccion(datos->pulsadas);
         mueve_nivel(datos->pulsadas);
+        bool cambio = opcion_menu != anterior || nivel_menu != nivel_anterior;
+        if (cambio)
+            suena(SONIDO_MENU_MUEVE);
         // The key buffer is kept: it holds the presses still to come.
-        if (opcion_menu != anterior || nivel_menu != nivel_anterior) {
+        if (cambio || (datos->pulsadas & PULSA_S)) {
             vsync();
             dibuja_menu();
         }
@@ -108,6 +112,7 @@ int juego()
             dibuja_menu();
         }
         if (datos->pulsadas & PULSA_ENTER) {
+            suena(SONIDO_MENU_ELIGE);
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
                 permite_ver_records(nullptr);
@@ -164,6 +169,13 @@ void dibuja_menu()
     const int ancho = (text_length(font, AVISO_AYUDA) + 2) * alto / (text_height(font) + 2);
     escribe_texto(menu, font, (SCREEN_W - ancho) / 2, 6 * h + (h - alto) / 2, ancho, alto,
                   makecol(192, 192, 192), 0, "%s", AVISO_AYUDA);
+    // While the player keeps the sound off, the same size at the empty top band's right end.
+    if (!sonido_activo()) {
+        const int ancho_sonido =
+            (text_length(font, TEXTO_SIN_SONIDO) + 2) * alto / (text_height(font) + 2);
+        escribe_texto(menu, font, SCREEN_W - ancho_sonido - alto / 4, (h - alto) / 2,
+                      ancho_sonido, alto, makecol(192, 192, 192), 0, "%s", TEXTO_SIN_SONIDO);
+    }
 
     blit(menu, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     destroy_bitmap(menu);

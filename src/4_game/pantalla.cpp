@@ -3,6 +3,7 @@
 
 #include "diagnostics.h"
 #include "game.h"
+#include "sound.h"
 
 #include <algorithm>
 
@@ -116,7 +117,7 @@ struct texto_en_pantalla {
     int x, y, ancho, alto;
     char texto[100]; // a name of 24 characters in UTF-8 and its end
 };
-constexpr int TEXTOS_MARCADOR = 8;
+constexpr int TEXTOS_MARCADOR = 9;
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
 char rotulo[2][100]; // the lines under the level; empty for none
 
@@ -161,6 +162,14 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
         if (rotulo[k][0])
             escribe_si_cambia(marcador[6 + k], destino, izquierda, (10 + k) * a, ancho_marcador,
                               a, rotulo[k]);
+    // While the sound is on nothing is shown; blanks of the same length wipe the notice
+    // when it comes back on.
+    if (!sonido_activo())
+        escribe_si_cambia(marcador[8], destino, izquierda, 13 * a, ancho_marcador, a,
+                          TEXTO_SIN_SONIDO);
+    else if (marcador[8].destino == destino)
+        escribe_si_cambia(marcador[8], destino, izquierda, 13 * a, ancho_marcador, a,
+                          "          ");
 }
 
 namespace {

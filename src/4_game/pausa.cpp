@@ -1,5 +1,6 @@
 // pausa.cpp -- pause and help in play, and the texts over the playfield between levels and at the end.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "display.h"
@@ -174,7 +175,13 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
     // The P that paused, still held, does not resume at once.
     olvida_pulsaciones();
     for (;;) {
-        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER, KEY_F1});
+        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER, KEY_F1, KEY_S});
+        // Sound off and on without leaving the pause; the scoreboard shows it.
+        if (k == KEY_S) {
+            cambia_sonido();
+            dibuja_marcador(screen, datos);
+            continue;
+        }
         if (k == KEY_F1) {
             // Back to the paused game as it stood, the pause over it again.
             muestra_pantalla_ayuda();
@@ -219,6 +226,7 @@ void muestra_fin_de_partida(datos_juego *datos)
     // the game as it ended, score included.
     dibuja_pantalla(datos);
     escribe_mensaje(FIN, &datos->puntos);
+    suena(SONIDO_FIN_PARTIDA);
     espera_mensaje(DURACION_MENSAJE, {KEY_SPACE, KEY_ENTER, KEY_ESC});
 }
 

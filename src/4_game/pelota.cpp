@@ -1,5 +1,6 @@
 // pelota.cpp -- the ball's flight: steps of at most a pixel, the probe ring that finds walls, paddle and bricks, the bounce and the paddle's steering.
 #include "game.h"
+#include "sound.h"
 
 #include "diagnostics.h"
 #include "platform.h"
@@ -35,6 +36,17 @@ fixed acelera(fixed velocidad)
     if (velocidad >= VELOCIDAD_MAXIMA)
         return velocidad;
     return velocidad > VELOCIDAD_MAXIMA - ACELERACION ? VELOCIDAD_MAXIMA : velocidad + ACELERACION;
+}
+
+// The sound of a bounce: the region it removed, else what the ring touched first.
+void suena_contacto(const datos_juego *datos, int contacto, int celdas)
+{
+    if (celdas > 0)
+        suena_region(celdas);
+    else if (contacto == POS_RAQUETA)
+        suena(datos->mov_x != 0 ? SONIDO_RAQUETA_DIRIGIDA : SONIDO_RAQUETA);
+    else
+        suena(SONIDO_PARED);
 }
 
 // Is the ball already within its radius of the side wall it is heading for, so
@@ -87,11 +99,13 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
     int angulo_col = 0;
     fixed ox = 0, oy = 0;
     bool tocado = false;
+    int contacto = POS_LIBRE;
     for (; angulo_col <= 256; angulo_col += PASO_ANILLO) {
         fixed a = angulo_col << 16;
         ox = 2 * coseno(a);
         oy = -2 * seno(a);
-        if (comprueba_posicion(datos, *dx + ox, *dy + oy) != POS_LIBRE) {
+        contacto = comprueba_posicion(datos, *dx + ox, *dy + oy);
+        if (contacto != POS_LIBRE) {
             tocado = true;
             break;
         }
@@ -125,7 +139,9 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
     datos->velocidad = acelera(datos->velocidad);
     // Truncating division: a contact just outside the left wall or the ceiling
     // still counts as column 0 or row 0.
+    int32_t puntos = datos->puntos;
     elimina_ladrillo(datos, xi / LADO_CELDA, yi / LADO_CELDA, -1);
+    suena_contacto(datos, contacto, datos->puntos - puntos);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "display.h"
 #include "game.h"
 #include "records.h"
+#include "sound.h"
 
 #include <allegro.h>
 
@@ -143,6 +144,13 @@ int inicializa_programa(int argc, char **argv)
     resultado = inicializa_logging(CAPACIDAD_LOG);
     if (resultado != 0)
         return resultado;
+    // Once the configuration holds the player's choice and the log takes the outcome. A
+    // help run plays nothing. The device's threads start blocking the close signals too.
+    if (!bit_programa(EST_AYUDA)) {
+        enmascara_senales_de_cierre(SIG_BLOCK);
+        inicializa_sonido();
+        enmascara_senales_de_cierre(SIG_UNBLOCK);
+    }
     carga_records();
     records_cargados = true;
     asocia_repeticiones_records(nullptr, false);
@@ -154,6 +162,7 @@ void finaliza_programa()
     enmascara_senales_de_cierre(SIG_BLOCK);
     finaliza_logging();
     sal_del_modo_grafico();
+    finaliza_sonido();
     remove_mouse();
     remove_timer();
     remove_keyboard();

@@ -1,0 +1,435 @@
+// sonido.cpp -- the game's sound as a player hears it, captured with no sound card: ALSA's
+// file plugin writes what the game plays into a WAV file. Each event's own sound in a real
+// game, silence and S, the choice kept in quimbelo.cfg, and a missing device that changes
+// nothing but the sound: the trace of a game is the same every way.
+#include "e2e.h"
+
+#include "sound.h"
+
+#include <allegro.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+constexpr int ANCHO = 640, ALTO = 480;
+const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
+const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+const std::string MAPA_CARGADO = "carga_mapa_ladrillos: mapa obtenido";
+
+// ---- The captured sound -------------------------------------------------------------------
+// ALSA's own configuration, then a default device that writes what it is given into a
+// WAV file (signed 16-bit: a plug converts whatever format the game chose).
+std::string asound_de_captura(const std::string &wav)
+{
+    return "</usr/share/alsa/alsa.conf>\n"
+           "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
+           wav + "\" format \"wav\" } format S16_LE } }\n";
+}
+
+// A default device that does not exist.
+std::string asound_sin_dispositivo()
+{
+    return "</usr/share/alsa/alsa.conf>\npcm.!default \"quimbelo_ningun_dispositivo\"\n";
+}
+
+// The left channel of a 16-bit WAV file, to its end whatever its header says (the
+// plugin fixes the sizes only when the device is closed).
+std::vector<int> lee_wav(const std::string &ruta)
+{
+    std::string b = lee_fichero(ruta);
+    std::vector<int> izquierda;
+    size_t p = 12;
+    int canales = 0;
+    while (p + 8 <= b.size()) {
+        std::string id = b.substr(p, 4);
+        uint32_t tam;
+        memcpy(&tam, b.data() + p + 4, 4);
+        if (id == "fmt ") {
+            canales = static_cast<unsigned char>(b[p + 10]);
+            EXPECT_EQ(static_cast<unsigned char>(b[p + 22]), 16) << "not 16-bit";
+        } else if (id == "data") {
+            for (size_t i = p + 8; canales > 0 && i + 2 * canales <= b.size(); i += 2 * canales) {
+                int16_t v;
+                memcpy(&v, b.data() + i, 2);
+                izquierda.push_back(v);
+            }
+            break;
+        }
+        p += 8 + tam;
+    }
+    return izquierda;
+}
+
+std::vector<int> muestras_de(SAMPLE *s)
+{
+    std::vector<int> v;
+    const auto *d = static_cast<const unsigned short *>(s->data);
+    for (unsigned long i = 0; i < s->len; i++)
+        v.push_back(int(d[i]) - 0x8000);
+    destroy_sample(s);
+    return v;
+}
+
+// The game's sounds, as templates: SONIDO_* by their number, regions as REGION + class.
+constexpr int REGION = 100;
+struct plantilla {
+    int id;
+    std::vector<int> v;
+    double energia;
+    size_t umbral; // where the template first exceeds the onset threshold at half scale
+};
+constexpr int UMBRAL = 64;
+
+std::vector<plantilla> plantillas()
+{
+    std::vector<plantilla> r;
+    auto anade = [&](int id, SAMPLE *s) {
+        plantilla t{id, muestras_de(s), 0, 0};
+        for (int x : t.v)
+            t.energia += double(x) * x;
+        while (t.umbral < t.v.size() && std::abs(t.v[t.umbral]) / 2 <= UMBRAL)
+            t.umbral++;
+        r.push_back(std::move(t));
+    };
+    for (int i = 0; i < NUM_SONIDOS; i++)
+        anade(i, genera_sonido(i));
+    for (int k = 0; k < CLASES_REGION; k++)
+        anade(REGION + k, genera_sonido_region(1 << k));
+    return r;
+}
+
+// One sound found in the capture: which, where it starts, and how much of its own energy
+// taking it away removed (1 when it was there whole).
+struct suceso {
+    int id;
+    size_t donde;
+    double encaje;
+};
+// Each voice plays at half scale: 255/512 at full volume.
+constexpr double GANANCIA = 255.0 / 512;
+
+// Takes the capture apart into the game's sounds: at the first place still sounding,
+// the template (at every start that could put it there) that removes the most energy at
+// the mixer's gain is taken away whole, and so on to the end. The mixer adds the voices,
+// so a sound mixed over another is found as well, and one cut short would leave its
+// missing part behind in *resto (the energy left, as a share of the whole).
+std::vector<suceso> descompone(std::vector<int> captura, double *resto)
+{
+    static const auto todas = plantillas();
+    std::vector<double> c(captura.begin(), captura.end());
+    double total = 0;
+    for (double x : c)
+        total += x * x;
+    std::vector<suceso> r;
+    size_t pos = 0;
+    for (int vueltas = 0; vueltas < 100; vueltas++) {
+        while (pos < c.size() && std::fabs(c[pos]) <= UMBRAL)
+            pos++;
+        if (pos >= c.size())
+            break;
+        const plantilla *mejor = nullptr;
+        double mejor_quita = 0;
+        size_t mejor_k = 0;
+        for (const auto &t : todas) {
+            // Another sound starting with it may have crossed the threshold first.
+            for (long k = long(pos) - long(t.umbral) - 16; k <= long(pos) + 16; k++) {
+                if (k < 0)
+                    continue;
+                double s = 0;
+                for (size_t i = 0; i < t.v.size() && k + i < c.size(); i++)
+                    s += c[k + i] * t.v[i];
+                double quita = 2 * GANANCIA * s - GANANCIA * GANANCIA * t.energia;
+                if (quita > mejor_quita) {
+                    mejor_quita = quita;
+                    mejor = &t;
+                    mejor_k = size_t(k);
+                }
+            }
+        }
+        // A sound that is there takes away about its whole energy.
+        if (!mejor || mejor_quita < 0.5 * GANANCIA * GANANCIA * mejor->energia) {
+            r.push_back({-1, pos, 0}); // nothing of the game's sounds here: the rest stays
+            break;
+        }
+        for (size_t i = 0; i < mejor->v.size() && mejor_k + i < c.size(); i++)
+            c[mejor_k + i] -= GANANCIA * mejor->v[i];
+        r.push_back({mejor->id, mejor_k, mejor_quita / (GANANCIA * GANANCIA * mejor->energia)});
+    }
+    double queda = 0;
+    for (double x : c)
+        queda += x * x;
+    *resto = total > 0 ? queda / total : 0;
+    return r;
+}
+
+// The ids found but the walls' (whether the ball meets a wall depends on the serve),
+// sorted: what was heard, however the sounds overlapped.
+std::multiset<int> oidos(const std::vector<suceso> &s)
+{
+    std::multiset<int> r;
+    for (const auto &x : s)
+        if (x.id != SONIDO_PARED)
+            r.insert(x.id);
+    return r;
+}
+
+// Where the n-th (from 0) sound `id` starts, in the order of the capture; SIZE_MAX if not.
+size_t donde(std::vector<suceso> s, int id, int n = 0)
+{
+    std::sort(s.begin(), s.end(), [](const suceso &a, const suceso &b) { return a.donde < b.donde; });
+    for (const auto &x : s)
+        if (x.id == id && n-- == 0)
+            return x.donde;
+    return SIZE_MAX;
+}
+
+std::string lista(const std::vector<suceso> &s)
+{
+    std::string t;
+    for (const auto &x : s)
+        t += std::to_string(x.id) + "@" + std::to_string(x.donde) + "x" + std::to_string(x.encaje) + " ";
+    return t;
+}
+
+int pico(const std::vector<int> &v, size_t desde = 0, size_t hasta = SIZE_MAX)
+{
+    int p = 0;
+    for (size_t i = desde; i < std::min(hasta, v.size()); i++)
+        p = std::max(p, std::abs(v[i]));
+    return p;
+}
+
+// Two levels, each one full-width brick far above the serve: whatever the serve's angle
+// the ball clears each at its first climb, touching no paddle (a region of 50 cells, then
+// one of 100). Clearing both is a victory; a third level, one cell in a bottom corner, is
+// there to be skipped with F10, after which the levels run out and the game is over.
+void prepara_niveles(const std::string &dir, bool con_tercero)
+{
+    fs::create_directories(dir + "/levels");
+    guarda_nivel(dir + "/levels/mapa00.pcx", {{5, 0, 49, 0}});
+    guarda_nivel(dir + "/levels/mapa01.pcx", {{5, 0, 49, 3}, {5, 0, 49, 4}});
+    fs::remove(dir + "/levels/mapa02.pcx");
+    if (con_tercero)
+        guarda_nivel(dir + "/levels/mapa02.pcx", {{7, 0, 0, 39}});
+    guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+}
+
+class SonidoEnVentana : public JuegoEnVentana {
+protected:
+    SonidoEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+
+    void SetUp() override
+    {
+        JuegoEnVentana::SetUp();
+        asegura_allegro();
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && !ventana.empty())
+            captura(x.display, ventana).guarda_png(d.fichero("fallo.png"));
+        unsetenv("ALSA_CONFIG_PATH");
+    }
+
+    std::string wav() const { return d.fichero("captura.wav"); }
+    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
+    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
+    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
+
+    // The game with this ALSA configuration and `sonido` stored as given ("" for none).
+    void arranca(const std::string &asound, const std::string &sonido)
+    {
+        fs::remove(wav());
+        fs::remove(d.fichero("juego.log"));
+        std::string cfg = config_tamano(ANCHO, ALTO);
+        if (!sonido.empty())
+            cfg += "sonido = " + sonido + "\n";
+        escribe_fichero(d.fichero("quimbelo.cfg"), cfg);
+        escribe_fichero(d.fichero("asound.conf"), asound);
+        setenv("ALSA_CONFIG_PATH", d.fichero("asound.conf").c_str(), 1);
+        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log"},
+                                          x.display, d.ruta);
+        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ASSERT_FALSE(ventana.empty());
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
+    }
+
+    // Down and Up in the menu, then JUGAR; the two levels cleared and the third skipped
+    // with F10 (pressed until it takes, since "NIVEL SUPERADO" drops presses), the records
+    // screen closed, and the menu left.
+    resultado_proceso juega_partida()
+    {
+        pulsa("Down");
+        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
+        pulsa("Up");
+        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
+        pulsa("Return");
+        EXPECT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO, 3); }, 30)) << log();
+        EXPECT_TRUE(espera_hasta(
+            [&] {
+                if (en_log(FIN_PARTIDA))
+                    return true;
+                pulsa("F10");
+                espera_ms(250);
+                return false;
+            },
+            15))
+            << log();
+        EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, ventana)); }, 10));
+        return sal();
+    }
+
+    resultado_proceso sal()
+    {
+        for (int i = 0; i < 20 && juego->vivo(); i++) {
+            pulsa("Escape");
+            espera_ms(300);
+        }
+        return juego->espera(10);
+    }
+
+    // The lines of the game, from its start to its last line.
+    std::vector<std::string> lineas_partida() const
+    {
+        std::vector<std::string> r;
+        bool dentro = false;
+        for (const auto &l : lineas_de(log())) {
+            dentro = dentro || l == INICIO_PARTIDA;
+            if (dentro)
+                r.push_back(l);
+            if (dentro && l.rfind(FIN_PARTIDA, 0) == 0)
+                break;
+        }
+        return r;
+    }
+};
+
+// A whole game with sound: every event found in the capture in the order it happened, two
+// that start together both heard, nothing that did not happen (no wall, paddle or lost
+// ball is certain in it). Then the same game with
+// `sonido = 0` stored (silence) and with no device at all (status 0, no message): the
+// trace of the game is the same all three ways.
+TEST_F(SonidoEnVentana, CadaSucesoSuenaYLaPartidaEsLaMismaConSinYSinDispositivo)
+{
+    prepara_niveles(d.ruta, true);
+    arranca(asound_de_captura(wav()), "");
+    auto r = juega_partida();
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_TRUE(en_log("inicializa_sonido: ")) << log();
+    EXPECT_TRUE(en_log("; sonido activado")) << log();
+    const auto con_sonido = lineas_partida();
+    ASSERT_FALSE(con_sonido.empty());
+    auto c = lee_wav(wav());
+    ASSERT_GT(c.size(), 44100u) << "nothing captured";
+
+    double resto = 1;
+    auto s = descompone(c, &resto);
+    const int R50 = REGION + clase_region(50), R100 = REGION + clase_region(100);
+    EXPECT_EQ(oidos(s), (std::multiset<int>{SONIDO_MENU_MUEVE, SONIDO_MENU_MUEVE,
+                                            SONIDO_MENU_ELIGE, SONIDO_NIVEL_SUPERADO, R50,
+                                            SONIDO_NIVEL_SUPERADO, R100, SONIDO_FIN_PARTIDA}))
+        << lista(s);
+    // Everything explained by whole sounds: none was cut off under another.
+    EXPECT_LT(resto, 0.01) << lista(s);
+    // In the order of the game; each region and its level's jingle start together.
+    EXPECT_LT(donde(s, SONIDO_MENU_MUEVE, 1), donde(s, SONIDO_MENU_ELIGE));
+    EXPECT_LT(donde(s, SONIDO_MENU_ELIGE), donde(s, R50));
+    EXPECT_LT(donde(s, R50), donde(s, R100));
+    EXPECT_LE(donde(s, R100), donde(s, SONIDO_FIN_PARTIDA));
+    EXPECT_NEAR(double(donde(s, R50)), double(donde(s, SONIDO_NIVEL_SUPERADO, 0)), 1024);
+    EXPECT_NEAR(double(donde(s, R100)), double(donde(s, SONIDO_NIVEL_SUPERADO, 1)), 1024);
+    // A single sound peaks under -3 dBFS with its voice at half scale; nothing clips.
+    EXPECT_LT(pico(c, 0, donde(s, SONIDO_MENU_ELIGE) + 8000), 32767 * 0.708 / 2 + 2);
+    EXPECT_LT(pico(c), 32767);
+
+    // ---- The stored choice off: the same game, silent.
+    arranca(asound_de_captura(wav()), "0");
+    r = juega_partida();
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_TRUE(en_log("; sonido desactivado")) << log();
+    EXPECT_EQ(lineas_partida(), con_sonido);
+    EXPECT_EQ(pico(lee_wav(wav())), 0) << "sound off, yet something played";
+    EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
+
+    // ---- No device: the same game; one line in the log, no message, status 0.
+    arranca(asound_sin_dispositivo(), "");
+    r = juega_partida();
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(cuenta(log(), "inicializa_sonido: sin dispositivo de sonido, se juega en silencio"), 1) << log();
+    EXPECT_EQ(cuenta(log(), "inicializa_sonido"), 1) << log();
+    EXPECT_EQ(lineas_partida(), con_sonido);
+    EXPECT_FALSE(fs::exists(wav()));
+}
+
+// S in the menu, in the pause and in play, starting from `sonido = 0`: only what played
+// while it was on is heard, and the last choice is what the next start finds.
+TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
+{
+    prepara_niveles(d.ruta, false);
+    arranca(asound_de_captura(wav()), "0");
+    pulsa("Down"); // silent
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
+    pulsa("s");    // on, in the menu
+    pulsa("Up");   // heard
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
+    pulsa("s");    // off
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO); }, 10));
+    // In the pause during the first serve: on, shown on the scoreboard; then resumed.
+    pulsa("p");
+    espera_ms(300);
+    int x0, y0, w, h;
+    p.rect_puntos(x0, y0, w, h);
+    const uint32_t gris = color_en_pantalla(192, 192, 192);
+    auto aviso_visible = [&] {
+        // The notice's row on the scoreboard: thirteen text heights down, blue letters on grey.
+        imagen img = captura(x.display, ventana);
+        int a = ALTO / 20, n = 0;
+        for (int j = 13 * a; j < 14 * a; j++)
+            for (int i = ANCHO - w * 2; i < ANCHO; i++)
+                n += img.pixel(i, j) != gris;
+        return n > 50;
+    };
+    EXPECT_TRUE(aviso_visible()) << "no SONIDO: NO while off";
+    pulsa("s");
+    EXPECT_TRUE(espera_hasta([&] { return !aviso_visible(); }, 3)) << "SONIDO: NO stayed";
+    pulsa("p");
+    EXPECT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+    EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, ventana)); }, 10));
+    auto r = sal();
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "1");
+
+    double resto = 1;
+    auto s = descompone(lee_wav(wav()), &resto);
+    // The move made while on; the game from its pause on, to its victory. The first move
+    // and the choice were made with the sound off.
+    const int R50 = REGION + clase_region(50), R100 = REGION + clase_region(100);
+    EXPECT_EQ(oidos(s), (std::multiset<int>{SONIDO_MENU_MUEVE, SONIDO_NIVEL_SUPERADO, R50,
+                                            SONIDO_NIVEL_SUPERADO, R100}))
+        << lista(s);
+    EXPECT_LT(resto, 0.01) << lista(s);
+
+    // The next start takes the stored choice.
+    arranca(asound_de_captura(wav()), "1");
+    EXPECT_TRUE(en_log("; sonido activado"));
+    pulsa("s");
+    pulsa("Escape");
+    r = juego->espera(10);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
+}
+
+} // namespace
