@@ -124,9 +124,10 @@ bool boton_joystick()
     return joy[0].button[0].b != 0;
 }
 
-// Only presses made from now on count: a key still held from the game or the menu
-// does not close the screen, and the key that closed it does not reach the menu. The
-// joystick keeps no record of presses: its button has to be let go.
+// Only presses and clicks made from now on count: a key still held from the game or the
+// menu does not close the screen, and the key or click that closed it, or one made
+// during name entry, does not reach the menu. The joystick keeps no record of presses:
+// its button has to be let go.
 void espera_suelta_teclas()
 {
     poll_joystick();
@@ -135,14 +136,17 @@ void espera_suelta_teclas()
         poll_joystick();
     }
     olvida_pulsaciones();
+    olvida_raton();
 }
 
 void espera_tecla_de_cierre()
 {
     for (;;) {
         poll_joystick();
-        // SPACE, ENTER or ESC; the other presses are dropped with them, so none reaches the menu.
-        if (tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC}) || boton_joystick() || cierre_pedido())
+        // SPACE, ENTER, ESC or a click; the other presses are dropped with them, so none
+        // reaches the menu.
+        if (tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC}) || toma_raton().clic ||
+            boton_joystick() || cierre_pedido())
             return;
         rest(PAUSA_ESPERA_MS);
     }

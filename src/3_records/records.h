@@ -21,8 +21,9 @@ void guarda_records();
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 
 // Inserts the score when it wins a place, uncovers the table and lets the player
-// dismiss it or type the record's name. Returns once SPACE, ENTER and ESC are
-// released, so the menu does not read the closing key as its own.
+// dismiss it (SPACE, ENTER, ESC or a click) or type the record's name (keys only).
+// Returns with the presses and clicks made so far dropped, so the menu does not read
+// the closing key or click as its own.
 void muestra_records(int32_t puntos);
 // Draws the name box of the won slot (0-7) onto the table bitmap or the screen.
 void dibuja_caja_nombre(BITMAP *destino, int posicion);

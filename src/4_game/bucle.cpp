@@ -81,6 +81,8 @@ void prepara_saque(datos_juego *datos)
     datos->pelota_x = CENTRO_X;
     datos->pelota_y = SAQUE_Y;
     datos->raqueta_x = CENTRO_X;
+    // The paddle starts where the serve puts it: the mouse leads again once it moves.
+    datos->raqueta_raton = RATON_SUELTO;
     datos->velocidad = 0;
     // Never seeded: every run serves the same angles, 32 to 95 units (upward).
     datos->angulo = ((rand() % 64) + 32) << 16;
@@ -153,6 +155,7 @@ int bucle_juego(datos_juego *datos)
     int nivel = 0, niveles_cargados = 0;
     bool sin_mas_niveles = false; // the game ended on a level that did not load
     vigila_foco();
+    muestra_puntero(false); // the paddle is the pointer now
     while (!partida_terminada(datos)) {
         sin_mas_niveles = !carga_nivel(datos, &nivel);
         if (!sin_mas_niveles) {
@@ -168,6 +171,7 @@ int bucle_juego(datos_juego *datos)
     // A game abandoned by a close request shows no records screen: the program ends.
     if (!cierre_pedido()) {
         anuncia_final(datos, niveles_cargados, sin_mas_niveles);
+        muestra_puntero(true); // the records and the menu are pointed at
         muestra_records(datos->puntos);
     }
     datos->estado = 0;
