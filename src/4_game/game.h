@@ -54,14 +54,15 @@ constexpr fixed MEDIA_RAQUETA = (ANCHO_RAQUETA / 2) << 16; // centre to end, 16.
 
 // Positions, speeds and angles are 16.16 fixed point; angles in 1/256 of a turn.
 struct datos_juego {
+    // Input: written only by recoge_entrada_usuario, the player's whole part in a tick.
     int8_t mov_x;      // -127 left, +127 right, 0 neither
     int8_t mov_y;      // -127 up, +127 down, 0 neither or both
     uint32_t botones;  // bit 0: ENTER held
     uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
-    fixed raqueta_raton; // the paddle centre the mouse leads to, or RATON_SUELTO
-    int32_t raton_x;     // the pointer on the screen at the last reading
+    fixed raqueta_raton; // playfield x the mouse leads the paddle's centre to, or RATON_SUELTO
+    int32_t raton_x;   // the pointer, screen pixels
     int32_t raton_y;
-    uint32_t raton;      // RATON_* flags since the reading before
+    uint32_t raton;    // RATON_* flags: what the mouse did since the last reading
     uint32_t estado;   // JUEGO_* flags
     int32_t ticks;     // ticks still to run in this frame
     fixed velocidad;   // pixels per tick; 0 while waiting for the serve

@@ -63,7 +63,8 @@ bool apunta_con_raton(const datos_juego *datos)
     return (datos->raton & RATON_CLIC) != 0;
 }
 
-// Acts on ENTER or a click. Returns the non-zero result of a game that could not run, else 0.
+// Acts on ENTER or a click. Returns the non-zero result of a game that could not run,
+// else 0.
 int actua_sobre_opcion(datos_juego *datos)
 {
     switch (opcion_menu) {

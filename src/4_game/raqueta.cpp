@@ -1,4 +1,5 @@
-// raqueta.cpp -- the paddle under the arrow keys or the mouse, kept inside the playfield and never pushed into the ball, and the test for a ball fallen out.
+// raqueta.cpp -- the paddle under the arrow keys or the mouse, kept inside the playfield and
+// never pushed into the ball, and the test for a ball fallen out.
 #include "game.h"
 
 #include "diagnostics.h"
@@ -11,7 +12,7 @@ constexpr fixed TOPE_RAQUETA = FILA_RAQUETA << 16;
 constexpr fixed FONDO_CAMPO = 200 << 16;
 constexpr int32_t VELOCIDAD_RAQUETA = 1032; // per unit of mov_x: 127 -> just under 2 px/tick
 
-// The paddle's centre stays this far from both side walls: the whole paddle in the field.
+// The right-most place of the paddle's centre: the whole paddle inside the field.
 fixed limite_derecho(const datos_juego *datos)
 {
     int ancho = datos->buffer ? datos->buffer->w : ANCHO_CAMPO;
