@@ -11,6 +11,17 @@ canales_aviso canales = {};
 // Room for a message and the longest path it names.
 constexpr int TAM_AVISO = 2048;
 
+struct texto_aviso {
+    char texto[TAM_AVISO];
+};
+
+texto_aviso formatea(const char *formato, va_list argumentos)
+{
+    texto_aviso t;
+    vsnprintf(t.texto, sizeof t.texto, formato, argumentos);
+    return t;
+}
+
 } // namespace
 
 void fija_canales_aviso(const canales_aviso &nuevos)
@@ -20,36 +31,30 @@ void fija_canales_aviso(const canales_aviso &nuevos)
 
 void avisa_error(const char *formato, ...)
 {
-    if (!canales.error)
-        return;
-    char texto[TAM_AVISO];
     va_list argumentos;
     va_start(argumentos, formato);
-    vsnprintf(texto, sizeof texto, formato, argumentos);
+    const texto_aviso t = formatea(formato, argumentos);
     va_end(argumentos);
-    canales.error(texto);
+    if (canales.error)
+        canales.error(t.texto);
 }
 
 void avisa_error_una_vez(const char *funcion, const char *formato, ...)
 {
-    if (!canales.error_una_vez)
-        return;
-    char cuerpo[TAM_AVISO];
     va_list argumentos;
     va_start(argumentos, formato);
-    vsnprintf(cuerpo, sizeof cuerpo, formato, argumentos);
+    const texto_aviso t = formatea(formato, argumentos);
     va_end(argumentos);
-    canales.error_una_vez(funcion, cuerpo);
+    if (canales.error_una_vez)
+        canales.error_una_vez(funcion, t.texto);
 }
 
 void avisa_traza(const char *formato, ...)
 {
-    if (!canales.traza)
-        return;
-    char texto[TAM_AVISO];
     va_list argumentos;
     va_start(argumentos, formato);
-    vsnprintf(texto, sizeof texto, formato, argumentos);
+    const texto_aviso t = formatea(formato, argumentos);
     va_end(argumentos);
-    canales.traza(texto);
+    if (canales.traza)
+        canales.traza(t.texto);
 }

@@ -6,13 +6,16 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +163,85 @@ int reemplaza_fichero(const char *nativa, const std::string &texto, mode_t modo)
     return 0;
 }
 
+// The file a name leads to, each link of the chain followed even when the last one
+// dangles (a drive not mounted): that is the file to replace. False when the name is
+// no link.
+bool sigue_enlaces(const char *nativa, std::string *destino)
+{
+    *destino = nativa;
+    bool enlace = false;
+    // The kernel's own bound on a chain of links.
+    for (int saltos = 0; saltos < 40; saltos++) {
+        struct stat st;
+        if (lstat(destino->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return enlace;
+        char objetivo[PATH_MAX];
+        ssize_t n = readlink(destino->c_str(), objetivo, sizeof objetivo - 1);
+        if (n <= 0)
+            return enlace;
+        objetivo[n] = '\0';
+        enlace = true;
+        size_t barra = destino->rfind('/');
+        if (objetivo[0] == '/' || barra == std::string::npos)
+            *destino = objetivo;
+        else
+            *destino = destino->substr(0, barra + 1) + objetivo;
+    }
+    return enlace;
+}
+
+// No write permission for this player, or none for anybody: root may write it, yet a
+// file made read-only is one the player keeps as it is.
+bool de_solo_lectura(const char *nativa, const struct stat &st)
+{
+    return (st.st_mode & 0222) == 0 || (access(nativa, W_OK) != 0 && errno == EACCES);
+}
+
+std::string carpeta_de(const std::string &nativa)
+{
+    size_t fin = nativa.rfind('/');
+    return fin == std::string::npos ? "." : fin == 0 ? "/" : nativa.substr(0, fin);
+}
+
+// A name with its folder resolved (links, "..", "."), for comparing names of files
+// that are not there yet.
+std::string nombre_canonico(const std::string &nativa)
+{
+    std::string carpeta = carpeta_de(nativa);
+    char *real = realpath(carpeta.c_str(), nullptr);
+    std::string resultado = (real ? std::string(real) : carpeta) + "/" +
+                            nativa.substr(nativa.rfind('/') + 1);
+    free(real);
+    return resultado;
+}
+
+// "<base>.nuevo-" and the six characters mkostemp puts in.
+bool es_temporal_de(const char *entrada, const std::string &base)
+{
+    const std::string prefijo = base + ".nuevo-";
+    return strncmp(entrada, prefijo.c_str(), prefijo.size()) == 0 &&
+           strlen(entrada) == prefijo.size() + 6;
+}
+
+void borra_temporales_de(const std::string &nativa)
+{
+    const std::string carpeta = carpeta_de(nativa);
+    const std::string base = nativa.substr(nativa.rfind('/') + 1);
+    DIR *d = opendir(carpeta.c_str());
+    if (!d)
+        return;
+    while (const struct dirent *e = readdir(d)) {
+        if (!es_temporal_de(e->d_name, base))
+            continue;
+        const std::string ruta = carpeta + "/" + e->d_name;
+        struct stat st;
+        if (lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(ruta.c_str()) == 0)
+            avisa_traza("limpia_temporales: borrado %s, que dejo una escritura interrumpida",
+                    ruta.c_str());
+    }
+    closedir(d);
+}
+
 mode_t modo_de_fichero_nuevo()
 {
     mode_t mascara = umask(0);
@@ -168,6 +250,18 @@ mode_t modo_de_fichero_nuevo()
 }
 
 } // namespace
+
+void asegura_descriptores_estandar()
+{
+    // open(2) takes the lowest free number: in this order each closed one is filled.
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int nulo = open("/dev/null", O_RDWR);
+        if (nulo >= 0 && nulo != fd)
+            close(nulo);
+    }
+}
 
 bool vuelve_legible(std::string *texto)
 {
@@ -276,33 +370,115 @@ int aparta_fichero_danado(const char *funcion, const char *ruta)
 int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto)
 {
     char conversion[TAM_RUTA];
-    char resuelta[PATH_MAX];
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     if (!nativa) {
         avisa_error_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(ENAMETOOLONG));
         return -1;
     }
+    std::string destino;
+    const bool enlace = sigue_enlaces(nativa, &destino);
     struct stat st;
     mode_t modo = modo_de_fichero_nuevo();
-    if (lstat(nativa, &st) == 0) {
-        // A link stays a link: the file it names is the one replaced.
-        if (S_ISLNK(st.st_mode) && realpath(nativa, resuelta))
-            nativa = resuelta;
-        if (stat(nativa, &st) == 0) {
-            if (!S_ISREG(st.st_mode)) {
-                avisa_error_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
-                return -1;
-            }
-            modo = st.st_mode & 07777;
+    if (stat(destino.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            avisa_error_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
+            return -1;
         }
+        if (de_solo_lectura(destino.c_str(), st)) {
+            avisa_error_una_vez(funcion, "%s es de solo lectura; no se modifica", ruta);
+            return -1;
+        }
+        modo = st.st_mode & 07777;
     }
-    // A failure here shows as the write's own.
-    crea_carpeta_para(ruta);
-    if (reemplaza_fichero(nativa, texto, modo) != 0) {
-        avisa_error_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(errno));
+    // A link's folders are the player's to mount or make: only the game's own are made.
+    std::string fallida;
+    if (!enlace && crea_carpeta_para(ruta, &fallida) != 0) {
+        const int error = errno;
+        char carpeta[TAM_RUTA];
+        texto_de_sistema(fallida.c_str(), carpeta, sizeof carpeta);
+        avisa_error_una_vez(funcion, "no se pudo guardar %s: no se pudo crear la carpeta %s: %s",
+                            ruta, carpeta, strerror(error));
+        return -1;
+    }
+    if (reemplaza_fichero(destino.c_str(), texto, modo) != 0) {
+        const int error = errno;
+        if (enlace) {
+            char objetivo[TAM_RUTA];
+            texto_de_sistema(destino.c_str(), objetivo, sizeof objetivo);
+            avisa_error_una_vez(funcion, "no se pudo guardar %s, enlace a %s: %s", ruta,
+                                objetivo, strerror(error));
+        } else {
+            avisa_error_una_vez(funcion, "no se pudo guardar %s: %s", ruta, strerror(error));
+        }
         return -1;
     }
     return 0;
+}
+
+int toma_cerrojo(const char *funcion, const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return -1;
+    const std::string carpeta = carpeta_de(nativa);
+    int fd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The other copy holds it only while it writes a small file; one that is stopped
+    // (a debugger, SIGSTOP) must not stop this one for ever.
+    constexpr int ESPERA_MS = 5000, PASO_MS = 10;
+    for (int esperado = 0; esperado <= ESPERA_MS; esperado += PASO_MS) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        usleep(PASO_MS * 1000);
+    }
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) {
+        char texto[TAM_RUTA];
+        texto_de_sistema(carpeta.c_str(), texto, sizeof texto);
+        avisa_error_una_vez(funcion,
+                            "otra copia del juego no suelta la carpeta %s; se sigue sin esperarla",
+                            texto);
+    }
+    return -1;
+}
+
+void suelta_cerrojo(int cerrojo)
+{
+    if (cerrojo >= 0)
+        close(cerrojo); // closing the last descriptor releases the lock
+}
+
+void limpia_temporales(const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return;
+    std::string destino;
+    borra_temporales_de(nativa);
+    if (sigue_enlaces(nativa, &destino))
+        borra_temporales_de(destino);
+}
+
+bool mismo_fichero(const char *a, const char *b)
+{
+    char ca[TAM_RUTA], cb[TAM_RUTA];
+    const char *na = ruta_para_sistema(a, ca, sizeof ca);
+    const char *nb = ruta_para_sistema(b, cb, sizeof cb);
+    if (!na || !nb || !na[0] || !nb[0])
+        return false;
+    std::string da, db;
+    sigue_enlaces(na, &da);
+    sigue_enlaces(nb, &db);
+    struct stat sa, sb;
+    if (stat(da.c_str(), &sa) == 0 && stat(db.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return nombre_canonico(da) == nombre_canonico(db);
 }
 
 int abre_configuracion_en_memoria(configuracion_en_memoria *c, const std::string &texto)

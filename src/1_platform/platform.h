@@ -108,9 +108,19 @@ extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separat
 // player's own folders ($XDG_CONFIG_HOME/quimbelo/, $XDG_DATA_HOME/quimbelo/).
 extern char fichero_configuracion[TAM_RUTA]; // quimbelo.cfg
 extern char fichero_records[TAM_RUTA];       // the executable's name with extension "rec"
+// The player has no folder of their own and cannot write the executable's: nothing can
+// be kept, and the shutdown does not try (it would only report the same failure at every
+// exit).
+extern bool ficheros_sin_sitio;
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
 constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
+
+// ---- Standard descriptors -----------------------------------------------------------
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (a launcher may
+// start the game so): the X connection would otherwise take one of them, and whatever
+// the libraries print there would go into the connection. Before anything else opens.
+void asegura_descriptores_estandar();
 
 // ---- The player's files ------------------------------------------------------------
 // The configuration and records files are never handed to the library by name: it
@@ -145,8 +155,28 @@ bool vuelve_legible(std::string *texto);
 // Replaces the file by texto: a temporary file in the same folder, flushed to the
 // disk, renamed over the old one (missing folders on the way are created). 0; or -1,
 // the old file untouched, and `funcion`'s report with the system's reason queued once.
-// A link is followed; a file that is not regular is never replaced.
+// A link stays a link: the file it leads to is replaced, also when the link dangles,
+// and no folder is made on the way there. A file that is not regular, or that has no
+// write permission for the player (a read-only one is the player's wish), is left as
+// it is. Two copies of the game must hold toma_cerrojo around it.
 int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto);
+
+// An advisory lock that two copies of the game take around reading, merging and
+// replacing the same file: on the folder holding it (path in the library's
+// encoding), which the replacement never changes. Waits a few seconds at most for the
+// other copy, then goes on without it (reported once as `funcion`'s). The descriptor
+// to give suelta_cerrojo, or -1 when there was nothing to lock (no folder yet) or no lock.
+int toma_cerrojo(const char *funcion, const char *ruta);
+void suelta_cerrojo(int cerrojo); // -1 does nothing
+
+// Removes the temporary files "<ruta>.nuevo-XXXXXX" that a copy of the game killed while
+// writing left behind, beside the file and beside a link's target. Only under
+// toma_cerrojo: a running copy's temporary exists only while it holds the lock.
+void limpia_temporales(const char *ruta);
+
+// Whether two paths (library text) name the same file: the same file on disk, or, for
+// a file not there yet, the same name once links and folders are resolved.
+bool mismo_fichero(const char *a, const char *b);
 
 // abre_fichero_regular's result for a FIFO, device or socket.
 constexpr int FICHERO_NO_REGULAR = -2;
@@ -196,5 +226,7 @@ bool carpeta_escribible(const char *carpeta);
 // The game's folder under the player's base folder: $variable when it is absolute,
 // otherwise the home (or the password database's) joined with por_defecto.
 bool carpeta_del_jugador(const char *variable, const char *por_defecto, char *carpeta, int tam);
-// Creates the missing folders on the way to a file (new ones 0700); 0 or -1.
-int crea_carpeta_para(const char *fichero);
+// Creates the missing folders on the way to a file (new ones 0700); 0, or -1 with errno
+// and, when given, the folder that could not be made in *fallida (system bytes).
+int crea_carpeta_para(const char *fichero, std::string *fallida = nullptr);
+

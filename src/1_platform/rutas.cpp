@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ char ruta_programa[TAM_RUTA];
 char directorio_programa[TAM_RUTA];
 char fichero_configuracion[TAM_RUTA];
 char fichero_records[TAM_RUTA];
+bool ficheros_sin_sitio = false;
 
 namespace {
 
@@ -56,12 +58,16 @@ bool carpeta_absoluta(const char *nativa, char *carpeta, int tam)
     return nativa && nativa[0] == '/' && ruta_de_sistema(nativa, carpeta, tam);
 }
 
+// Without HOME, the password database's home counts only when it is there: system
+// users are given homes such as /nonexistent, where nothing can ever be kept.
 bool carpeta_personal(char *carpeta, int tam)
 {
     if (carpeta_absoluta(getenv("HOME"), carpeta, tam))
         return true;
     const struct passwd *usuario = getpwuid(getuid());
-    return usuario && carpeta_absoluta(usuario->pw_dir, carpeta, tam);
+    struct stat st;
+    return usuario && usuario->pw_dir && stat(usuario->pw_dir, &st) == 0 &&
+           S_ISDIR(st.st_mode) && carpeta_absoluta(usuario->pw_dir, carpeta, tam);
 }
 
 bool carpeta_actual(char *carpeta, int tam)
@@ -173,7 +179,7 @@ bool carpeta_del_jugador(const char *variable, const char *por_defecto, char *ca
            junta(carpeta, tam, personal, por_defecto, NOMBRE_JUEGO);
 }
 
-int crea_carpeta_para(const char *fichero)
+int crea_carpeta_para(const char *fichero, std::string *fallida)
 {
     char nativa[TAM_RUTA];
     const char *ruta = ruta_para_sistema(fichero, nativa, sizeof nativa);
@@ -191,8 +197,11 @@ int crea_carpeta_para(const char *fichero)
             continue;
         const char fin = *p;
         *p = '\0';
-        if (mkdir(carpeta, 0700) != 0 && errno != EEXIST)
+        if (mkdir(carpeta, 0700) != 0 && errno != EEXIST) {
+            if (fallida)
+                *fallida = carpeta;
             return -1;
+        }
         *p = fin;
         if (fin == '\0')
             return 0;

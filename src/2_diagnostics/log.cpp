@@ -6,6 +6,7 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,14 @@ bool fichero_log_rechazado = false;
 namespace {
 
 constexpr int TAM_TRABAJO = 1024;
+
+// Some line of this run reached the log file: only then is its name worth remembering.
+bool linea_en_fichero = false;
+// The log file stopped opening (a removed folder, an unmounted drive): off for the rest
+// of the run, reported once.
+bool fichero_log_perdido = false;
+// Lines that opened the file but did not reach it (a full disk), reported once.
+bool lineas_perdidas = false;
 
 // The date in asctime's form; its final newline goes when lprintf splits lines.
 const char *fecha_actual()
@@ -100,7 +109,7 @@ void finaliza_logging()
     log_inicio = log_fin = nullptr;
     desactiva_bit_programa(EST_LOG_ACTIVO);
     // The next run finds the same file through the configuration.
-    if (bit_programa(EST_FICHERO_LOG))
+    if (bit_programa(EST_FICHERO_LOG) || (fichero_log_perdido && linea_en_fichero))
         set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nombre_fichero_log);
 }
 
@@ -120,21 +129,42 @@ void lprintf(const char *formato, ...)
     recorta_log();
 }
 
+namespace {
+
+// Appends one line to the log file in use. Every failure is queued once: the queue would
+// otherwise fill with the same message and end the run.
+void escribe_en_fichero_log(const char *linea)
+{
+    FILE *fichero = abre_fichero_log(nombre_fichero_log);
+    if (!fichero) {
+        eprintf("crea_mensaje_log: no se pudo abrir el fichero de log %s: %s; no se escribe mas "
+                "en el",
+                nombre_fichero_log, strerror(errno));
+        desactiva_bit_programa(EST_FICHERO_LOG);
+        fichero_log_perdido = true;
+        return;
+    }
+    bool escrita = fprintf(fichero, "%s\n", linea) >= 0;
+    escrita = fclose(fichero) == 0 && escrita;
+    if (escrita) {
+        linea_en_fichero = true;
+    } else if (!lineas_perdidas) {
+        lineas_perdidas = true;
+        eprintf("crea_mensaje_log: se pierden lineas del fichero de log %s: %s", nombre_fichero_log,
+                strerror(errno));
+    }
+}
+
+} // namespace
+
 void crea_mensaje_log(const char *linea)
 {
     if (!linea) {
         eprintf("crea_mensaje_log: puntero nulo");
         return;
     }
-    if (bit_programa(EST_FICHERO_LOG)) {
-        FILE *fichero = abre_fichero_log(nombre_fichero_log);
-        if (!fichero) {
-            eprintf("crea_mensaje_log: no se pudo abrir el fichero de log %s", nombre_fichero_log);
-            return;
-        }
-        fprintf(fichero, "%s\n", linea);
-        fclose(fichero);
-    }
+    if (bit_programa(EST_FICHERO_LOG))
+        escribe_en_fichero_log(linea);
     auto *nodo = static_cast<mensaje_log *>(malloc(sizeof(mensaje_log)));
     if (!nodo) {
         eprintf("crea_mensaje_log: #1 no hay suficiente memoria libre. Se queria mostrar:\n%s",
@@ -212,6 +242,18 @@ int comprueba_validez_fichero_log(const char *nombre)
     char ruta[sizeof nombre_fichero_log];
     // A relative name whose current folder cannot be read or does not fit is refused.
     const bool resuelta = ruta_absoluta(ruta, nombre, sizeof ruta);
+    // Lines appended there would spoil the game's own files, and the test open would make
+    // an empty records file, which reads as damaged.
+    const char *propio = !resuelta                                     ? nullptr
+                         : mismo_fichero(ruta, fichero_records)       ? "el de records"
+                         : mismo_fichero(ruta, fichero_configuracion) ? "el de configuracion"
+                                                                      : nullptr;
+    if (propio) {
+        eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging: es "
+                "%s del juego.",
+                ruta, propio);
+        return 3;
+    }
     bool no_regular = false;
     FILE *prueba = resuelta ? abre_fichero_log(ruta, &no_regular) : nullptr;
     if (no_regular) {
@@ -228,6 +270,7 @@ int comprueba_validez_fichero_log(const char *nombre)
         return 3;
     }
     fclose(prueba);
+    linea_en_fichero = fichero_log_perdido = lineas_perdidas = false;
     ustrzcpy(nombre_fichero_log, sizeof nombre_fichero_log, ruta);
     activa_bit_programa(EST_FICHERO_LOG);
     return 0;

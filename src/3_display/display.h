@@ -26,6 +26,9 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
 // Returns to text mode, storing the size in force only when the game went on to
 // play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
+// The part of sal_del_modo_grafico that touches no display: the size in force goes into
+// the configuration on the same condition. For an end without the X server.
+void anota_modo_grafico();
 
 // ---- Screen layout and colours ----------------------------------------------------------
 constexpr int ANCHO_CAMPO = 250; // playfield, logical pixels
@@ -34,7 +37,7 @@ constexpr int ALTO_CAMPO = 200;
 extern int32_t escala;         // screen pixels per playfield pixel
 extern int32_t origen_x;       // screen column of the playfield's left edge
 extern int32_t origen_y;       // screen row of its top edge
-extern int32_t ancho_marcador; // width of the scoreboard at the right edge
+extern int32_t ancho_marcador; // width of the scoreboard: every column right of the playfield
 extern int32_t colores_ladrillo[16]; // brick colour by cell value mod 16
 
 // The brick colours by cell value mod 16, in 0-255 components, with the names a level
@@ -56,7 +59,9 @@ constexpr color_ladrillo COLORES_LADRILLO[16] = {
 // 2 the screen cannot hold the playfield; 1 the erase lists could not be made.
 // Pairs with finaliza_motor_grafico().
 int inicializa_motor_grafico();
-int calcula_escala();           // largest scale that fits SCREEN_W x SCREEN_H, 0 if none
+// The largest scale at which the playfield and, beside it, a scoreboard at least a sixth
+// of SCREEN_W wide fit the screen; 0 if none (never for 300 x 200 or more).
+int calcula_escala();
 void inicializa_colores();
 void finaliza_motor_grafico();  // frees both erase lists; both pointers end null
 

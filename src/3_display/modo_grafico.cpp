@@ -227,14 +227,19 @@ int entra_en_modo_grafico()
     return 0;
 }
 
+void anota_modo_grafico()
+{
+    if (!bit_programa(EST_MODO_GRAFICO) || !modo_aceptado)
+        return;
+    set_config_int(SECCION_CONFIG, CLAVE_ANCHO, SCREEN_W);
+    set_config_int(SECCION_CONFIG, CLAVE_ALTO, SCREEN_H);
+}
+
 void sal_del_modo_grafico()
 {
     if (!bit_programa(EST_MODO_GRAFICO))
         return;
-    if (modo_aceptado) {
-        set_config_int(SECCION_CONFIG, CLAVE_ANCHO, SCREEN_W);
-        set_config_int(SECCION_CONFIG, CLAVE_ALTO, SCREEN_H);
-    }
+    anota_modo_grafico();
     modo_aceptado = false;
     desactiva_bit_programa(EST_MODO_GRAFICO);
     if (set_gfx_mode(GFX_TEXT, 0, 0, 0, 0) != 0) {

@@ -11,8 +11,10 @@ int32_t colores_ladrillo[16];
 
 int calcula_escala()
 {
+    // The scoreboard needs a strip of its own beside the playfield, never over it.
+    const int marcador_minimo = SCREEN_W / 6;
     for (int k = 1;; k++) {
-        if (ALTO_CAMPO * k > SCREEN_H || ANCHO_CAMPO * k > SCREEN_W)
+        if (ALTO_CAMPO * k > SCREEN_H || ANCHO_CAMPO * k + marcador_minimo > SCREEN_W)
             return k - 1;
     }
 }
@@ -35,16 +37,13 @@ int inicializa_motor_grafico()
     }
     ancho_marcador = SCREEN_W / 5;
     origen_y = (SCREEN_H - ALTO_CAMPO * escala) / 2;
+    // Centred in what a fifth of the screen leaves; where that is too little, at the left
+    // edge, with a narrower scoreboard (the scale left it at least a sixth).
     origen_x = (SCREEN_W - ancho_marcador - ANCHO_CAMPO * escala) / 2;
-    // Too narrow for both: the playfield keeps its scale and the scoreboard
-    // narrows, overlapping the playfield's last columns.
-    if (origen_x < 0) {
-        ancho_marcador += origen_x;
+    if (origen_x < 0)
         origen_x = 0;
-    }
-    const int sobrante = SCREEN_W - origen_x - ANCHO_CAMPO * escala;
-    if (sobrante > ancho_marcador)
-        ancho_marcador = sobrante;
+    // The scoreboard takes every column right of the playfield.
+    ancho_marcador = SCREEN_W - origen_x - ANCHO_CAMPO * escala;
 
     int r = inicializa_lista_borrado();
     if (r != 0)

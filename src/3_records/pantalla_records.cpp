@@ -353,6 +353,6 @@ void muestra_records(int32_t puntos)
         pide_nombre(posicion);
     // A named record is kept at once, not only if the run reaches its end.
     if (posicion >= 0)
-        guarda_records();
+        guarda_record_nuevo(posicion);
     espera_suelta_teclas();
 }

@@ -9,6 +9,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,9 +36,20 @@ struct tabla_records {
 // added is what its table holds beyond it.
 tabla_records en_disco;
 
+// The records won in this run, best first: each save puts back any of them that the
+// file lacks, whatever another copy of the game did to it meanwhile.
+record propios[NUM_RECORDS];
+int num_propios = 0;
+
+// An empty name is the default one as the file gives it back.
+const char *nombre_leido(const record &r)
+{
+    return r.nombre[0] ? r.nombre : NOMBRE_POR_DEFECTO;
+}
+
 bool mismo_record(const record &a, const record &b)
 {
-    return a.puntos == b.puntos && strcmp(a.nombre, b.nombre) == 0;
+    return a.puntos == b.puntos && strcmp(nombre_leido(a), nombre_leido(b)) == 0;
 }
 
 // Key n of the file is slot n - 1 of the table.
@@ -64,6 +76,18 @@ void pon_tabla_actual(const tabla_records &t)
     }
 }
 
+// A score from the current configuration. A number beyond a score's range is clamped
+// to it: wrapped round, a hand-edited -2147483649 would top the table.
+int32_t lee_puntos(const char *clave, int32_t por_defecto)
+{
+    const char *valor = get_config_string(SECCION_RECORDS, clave, nullptr);
+    if (!valor)
+        return por_defecto;
+    // Read as the library reads an integer (base from the prefix, 0 for no number), wider.
+    long long numero = strtoll(valor, nullptr, 0);
+    return static_cast<int32_t>(std::clamp<long long>(numero, INT32_MIN, INT32_MAX));
+}
+
 // The table a records text holds; a missing score keeps the one in *t.
 void lee_tabla(const std::string &texto, tabla_records *t)
 {
@@ -73,7 +97,7 @@ void lee_tabla(const std::string &texto, tabla_records *t)
     for (int i = 0; i < NUM_RECORDS; i++) {
         char clave[TAM_CLAVE];
         forma_clave(clave, "score", i);
-        t->filas[i].puntos = get_config_int(SECCION_RECORDS, clave, t->filas[i].puntos);
+        t->filas[i].puntos = lee_puntos(clave, t->filas[i].puntos);
         forma_clave(clave, "name", i);
         const char *nombre = get_config_string(SECCION_RECORDS, clave, NOMBRE_POR_DEFECTO);
         // An empty value is no key once written back: it reads as a missing one now.
@@ -93,31 +117,64 @@ tabla_records tabla_inicial()
     return t;
 }
 
-// The file's table with what this run added since: each entry once, best first,
-// an added record below the stored ones it only equals, eight kept.
+template <size_t N> int veces(const record (&filas)[N], int n, const record &r)
+{
+    int k = 0;
+    for (int i = 0; i < n; i++)
+        k += mismo_record(filas[i], r);
+    return k;
+}
+
+// The file's table with what this run added since, and with this run's own records the
+// file lacks: each entry once, best first, an added record below the stored ones it only
+// equals, eight kept.
 tabla_records mezcla(const tabla_records &disco, const tabla_records &nuestra,
                      const tabla_records &base)
 {
-    record todas[2 * NUM_RECORDS];
+    record todas[3 * NUM_RECORDS];
     int n = 0;
     for (const record &r : disco.filas)
         todas[n++] = r;
-    bool usada[NUM_RECORDS] = {};
-    for (const record &r : nuestra.filas) {
-        // An entry that was already in the file counts once, however often it is held.
-        int i = 0;
-        while (i < NUM_RECORDS && (usada[i] || !mismo_record(base.filas[i], r)))
-            i++;
-        if (i < NUM_RECORDS)
-            usada[i] = true;
-        else
+    record vistas[2 * NUM_RECORDS];
+    int num_vistas = 0;
+    auto anade = [&](const record &r) {
+        if (veces(vistas, num_vistas, r) > 0)
+            return;
+        vistas[num_vistas++] = r;
+        // Held beyond what the file had when last seen: added since. Won in this run
+        // beyond what the file holds now: lost by another copy's save.
+        const int en_disco_ahora = veces(disco.filas, NUM_RECORDS, r);
+        const int nuevas = veces(nuestra.filas, NUM_RECORDS, r) - veces(base.filas, NUM_RECORDS, r);
+        const int perdidas = veces(propios, num_propios, r) - en_disco_ahora;
+        for (int k = std::max({0, nuevas, perdidas}); k > 0 && n < 3 * NUM_RECORDS; k--)
             todas[n++] = r;
-    }
+    };
+    for (const record &r : nuestra.filas)
+        anade(r);
+    for (int i = 0; i < num_propios; i++)
+        anade(propios[i]);
     std::stable_sort(todas, todas + n,
                      [](const record &a, const record &b) { return a.puntos > b.puntos; });
     tabla_records t{};
     std::copy(todas, todas + NUM_RECORDS, t.filas);
     return t;
+}
+
+// Keeps the record in the slot among this run's own; the lowest goes when they are many.
+void anota_propio(int posicion)
+{
+    record r;
+    r.puntos = records_puntos[posicion];
+    memcpy(r.nombre, records_nombres[posicion], sizeof r.nombre);
+    if (num_propios == NUM_RECORDS) {
+        if (r.puntos <= propios[NUM_RECORDS - 1].puntos)
+            return;
+        num_propios--;
+    }
+    int i = num_propios++;
+    for (; i > 0 && propios[i - 1].puntos < r.puntos; i--)
+        propios[i] = propios[i - 1];
+    propios[i] = r;
 }
 
 // The records text with the sixteen keys of the table, in the library's own format
@@ -147,6 +204,10 @@ bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string
 
 void carga_records()
 {
+    // Under the lock, so that no temporary of a copy writing now is taken.
+    int cerrojo = toma_cerrojo("carga_records", fichero_records);
+    limpia_temporales(fichero_records);
+    suelta_cerrojo(cerrojo);
     std::string texto;
     // A file that cannot be used gives the table a missing file gives.
     lee_fichero_texto("carga_records", fichero_records, &texto);
@@ -154,9 +215,14 @@ void carga_records()
     lee_tabla(texto, &t);
     pon_tabla_actual(t);
     en_disco = t;
+    num_propios = 0;
 }
 
-void guarda_records()
+namespace {
+
+// Read, merged and replaced while holding the lock: another copy saving at the same
+// moment waits, and then merges with this save's file.
+void mezcla_y_guarda()
 {
     std::string texto;
     int leido = lee_fichero_texto("guarda_records", fichero_records, &texto);
@@ -183,4 +249,22 @@ void guarda_records()
     }
     bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
     en_disco = guardado ? mezclada : disco;
+}
+
+} // namespace
+
+void guarda_records()
+{
+    if (ficheros_sin_sitio)
+        return;
+    int cerrojo = toma_cerrojo("guarda_records", fichero_records);
+    mezcla_y_guarda();
+    suelta_cerrojo(cerrojo);
+}
+
+void guarda_record_nuevo(int posicion)
+{
+    if (posicion >= 0 && posicion < NUM_RECORDS)
+        anota_propio(posicion);
+    guarda_records();
 }

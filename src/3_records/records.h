@@ -15,8 +15,14 @@ extern char records_nombres[NUM_RECORDS][TAM_NOMBRE];
 
 // Load from fichero_records (defaults for missing keys) and save all sixteen keys.
 // Both switch to the records file only for their own duration.
+// Before the load, temporaries a killed copy left beside the file are removed. The save
+// reads the file again under a lock the other copies take too, and merges: the file's
+// entries, what this run added since, and every record this run won that the file lacks.
 void carga_records();
 void guarda_records();
+// Saves as guarda_records, the record in the slot (0-7) being one won in this run:
+// every later save puts it back when the file lacks it.
+void guarda_record_nuevo(int posicion);
 
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 

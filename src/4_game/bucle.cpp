@@ -49,11 +49,26 @@ void avisa_sin_niveles()
     muestra_sin_niveles();
 }
 
-// Lost or run out of levels, the game says so before the records; left with ESC, not.
-void anuncia_final(datos_juego *datos, int niveles_cargados, bool sin_mas_niveles)
+// Cleared, not skipped: no brick is left.
+bool nivel_superado(const datos_juego *datos)
+{
+    if (!(datos->estado & JUEGO_FIN_NIVEL))
+        return false;
+    for (int j = 0; j < datos->ladrillos->h; j++)
+        for (int i = 0; i < datos->ladrillos->w; i++)
+            if (getpixel(datos->ladrillos, i, j) != 0)
+                return false;
+    return true;
+}
+
+// The levels ran out after the last one was cleared: a victory. Lost, or run out of
+// levels by skipping, the game says so before the records; left with ESC, not.
+void anuncia_final(datos_juego *datos, int niveles_cargados, bool sin_mas_niveles, bool superado)
 {
     if (sin_mas_niveles && niveles_cargados == 0)
         avisa_sin_niveles();
+    else if (sin_mas_niveles && superado)
+        muestra_victoria(datos);
     else if (sin_mas_niveles || (datos->estado & JUEGO_FIN_PARTIDA))
         muestra_fin_de_partida(datos);
 }
@@ -68,6 +83,7 @@ void inicializa_partida(datos_juego *datos)
     }
     datos->vidas = 3;
     datos->puntos = 0;
+    datos->nivel = 0;
 }
 
 void prepara_saque(datos_juego *datos)
@@ -117,6 +133,8 @@ void juega_nivel(datos_juego *datos)
         recoge_entrada_usuario(datos);
         if (pausa_pedida(datos))
             pausa_partida(datos, &segundo_saque);
+        if (ayuda_pedida(datos))
+            ayuda_en_partida(datos, &segundo_saque);
         // Nothing to simulate yet: sleep a little and read the keyboard again. Presses
         // are recorded meanwhile, and a tick waits at most a millisecond.
         if (ticks_juego.load() == 0) {
@@ -154,23 +172,33 @@ int bucle_juego(datos_juego *datos)
     inicializa_partida(datos);
     int nivel = 0, niveles_cargados = 0;
     bool sin_mas_niveles = false; // the game ended on a level that did not load
+    bool superado = false;        // the last level played was cleared
     vigila_foco();
     muestra_puntero(false); // the paddle is the pointer now
     while (!partida_terminada(datos)) {
         sin_mas_niveles = !carga_nivel(datos, &nivel);
-        if (!sin_mas_niveles) {
-            niveles_cargados++;
-            prepara_saque(datos);
-            juega_nivel(datos);
-        } else {
+        if (sin_mas_niveles) {
             lprintf("El nivel %d no existe", nivel);
+            continue;
         }
+        // Another level follows the one cleared: the message over that one's last frame.
+        if (superado && muestra_nivel_superado()) {
+            datos->estado |= JUEGO_ABANDONO;
+            continue;
+        }
+        niveles_cargados++;
+        datos->nivel = nivel;
+        prepara_saque(datos);
+        juega_nivel(datos);
+        superado = nivel_superado(datos);
+        if (superado)
+            dibuja_pantalla(datos); // the level returned before drawing its last brick gone
     }
     deja_de_vigilar_foco();
     lprintf("bucle_juego: se salio del bucle de juego. Puntos: %d", datos->puntos);
     // A game abandoned by a close request shows no records screen: the program ends.
     if (!cierre_pedido()) {
-        anuncia_final(datos, niveles_cargados, sin_mas_niveles);
+        anuncia_final(datos, niveles_cargados, sin_mas_niveles, superado);
         muestra_puntero(true); // the records and the menu are pointed at
         muestra_records(datos->puntos);
     }

@@ -26,6 +26,7 @@ constexpr uint32_t PULSA_ENTER  = 0x04;
 constexpr uint32_t PULSA_F10    = 0x08;
 constexpr uint32_t PULSA_ESC    = 0x10;
 constexpr uint32_t PULSA_P      = 0x20;
+constexpr uint32_t PULSA_F1     = 0x40;
 
 // What the mouse did since the previous reading, in datos_juego::raton.
 constexpr uint32_t RATON_MOVIDO = 0x01; // the pointer moved
@@ -76,6 +77,7 @@ struct datos_juego {
     BITMAP *ladrillos;   // 50 x 40 brick map, 0 = empty
     uint8_t vidas;
     int32_t puntos;
+    int32_t nivel;       // the level in play, counted from 1 (file mapa00 is 1); 0 before any
 };
 
 // A new record with its four bitmaps (needs the graphics mode's palette), or null
@@ -120,15 +122,34 @@ void deja_de_vigilar_foco();
 // 1 when the player asked for a pause: a press of P in the last reading of
 // recoge_entrada_usuario, or the focus lost since the last call.
 int pausa_pedida(datos_juego *datos);
-// "PAUSA" over the playfield until P or ENTER resumes; ESC adds JUEGO_ABANDONO. The
-// ticks of the pause are dropped and a serve waits from its end (*segundo_saque); the
-// text's area is marked for repainting.
+// "PAUSA" and how to go on over the playfield until P or ENTER resumes; ESC adds
+// JUEGO_ABANDONO, F1 shows the help and comes back to the pause. The ticks of the pause are
+// dropped and a serve waits from its end (*segundo_saque); the panel's area is marked
+// for repainting.
 void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
+// 1 when the player asked for the help: a press of F1 in the last reading of
+// recoge_entrada_usuario, in a game not being left.
+int ayuda_pedida(datos_juego *datos);
+// The help screen in the middle of a game, which stands still as in a pause and goes on
+// as after one; the whole playfield is marked for repainting. A close request adds
+// JUEGO_ABANDONO.
+void ayuda_en_partida(datos_juego *datos, int32_t *segundo_saque);
 // "FIN DE LA PARTIDA" and "Puntos: N" over the playfield, for about two seconds or
 // until SPACE, ENTER or ESC.
 void muestra_fin_de_partida(datos_juego *datos);
-// The same for a game that found no level at all, over an empty playfield.
+// The same with "¡ENHORABUENA!", for a game whose last level was cleared.
+void muestra_victoria(datos_juego *datos);
+// "NIVEL SUPERADO" over what the screen shows, for about a second and a half or until
+// SPACE or ENTER. 1 when the player left instead (ESC, or a close request), else 0.
+int muestra_nivel_superado();
+// "NO HAY NINGUN NIVEL" over an empty playfield, as long as "FIN DE LA PARTIDA", for a
+// game that found no level at all.
 void muestra_sin_niveles();
+
+// ---- Help screen ------------------------------------------------------------------------------
+// "AYUDA" and every key with what it does, over the whole screen, until F1, ESC or ENTER
+// is pressed or the program is asked to close. The caller draws its own screen again.
+void muestra_pantalla_ayuda();
 
 // ---- Ball ------------------------------------------------------------------------------
 // Results of comprueba_posicion.
@@ -218,8 +239,8 @@ void dibujar_raqueta(datos_juego *datos);
 void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);
 // 1 when a cell of value `valor` needs a separating line toward (col, fila).
 int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
-// Draws the scoreboard's four texts; a text already on destino, unchanged and not drawn
-// over since, is left as it is.
+// Draws the scoreboard's texts ("Puntos:", the score, " Vidas:", the lives, " Nivel:", the
+// level); a text already on destino, unchanged and not drawn over since, is left as it is.
 void dibuja_marcador(BITMAP *destino, datos_juego *datos);
 // Anything that draws on the screen during a game over part of the scoreboard calls this
 // with the screen rectangle it drew, so that the next frame draws those texts again.

@@ -25,6 +25,8 @@ constexpr const char *TEXTOS_MENU[NUM_OPCIONES] = {
     "   SALIR   ",
 };
 
+constexpr const char *AVISO_AYUDA = "F1: ayuda";
+
 // One entry per press, taken from the record of presses: a held arrow moves once,
 // and Up pressed while Down is held still moves up. Both in one pass cancel out.
 void mueve_seleccion(uint32_t pulsadas)
@@ -107,6 +109,10 @@ int juego()
             dibuja_menu();
         }
 
+        if (datos->pulsadas & PULSA_F1) {
+            muestra_pantalla_ayuda();
+            dibuja_menu();
+        }
         if ((datos->pulsadas & PULSA_ENTER) || clic) {
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
@@ -138,6 +144,13 @@ void dibuja_menu()
     for (int k = 0; k < NUM_OPCIONES; k++)
         escribe_texto(menu, font, 0, (2 * k + 1) * h, SCREEN_W, h,
                       k == opcion_menu ? azul : verde, 0, "%s", TEXTOS_MENU[k]);
+
+    // The empty bottom band tells where the keys are explained, in letters half the
+    // band high and centred.
+    const int alto = h / 2;
+    const int ancho = (text_length(font, AVISO_AYUDA) + 2) * alto / (text_height(font) + 2);
+    escribe_texto(menu, font, (SCREEN_W - ancho) / 2, 6 * h + (h - alto) / 2, ancho, alto,
+                  makecol(192, 192, 192), 0, "%s", AVISO_AYUDA);
 
     blit(menu, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     destroy_bitmap(menu);

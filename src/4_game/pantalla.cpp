@@ -114,7 +114,7 @@ struct texto_en_pantalla {
     int x, y, ancho, alto;
     char texto[32];
 };
-constexpr int TEXTOS_MARCADOR = 4;
+constexpr int TEXTOS_MARCADOR = 6;
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
 
 void escribe_si_cambia(texto_en_pantalla &t, BITMAP *destino, int x, int y, int ancho, int alto,
@@ -139,15 +139,20 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
     }
     const int a = SCREEN_H / 20;
     const int izquierda = SCREEN_W - ancho_marcador;
-    char puntos[32], vidas[32];
+    char puntos[32], vidas[32], nivel[32];
     uszprintf(puntos, sizeof puntos, "%05d", static_cast<int>(datos->puntos));
     uszprintf(vidas, sizeof vidas, "%d", static_cast<int>(datos->vidas));
+    uszprintf(nivel, sizeof nivel, "%d", static_cast<int>(datos->nivel));
+    // The level's digits as wide as the lives' one, each an eighth of the strip.
+    const int ancho_nivel = ustrlen(nivel) * (ancho_marcador / 8);
     escribe_si_cambia(marcador[0], destino, izquierda, a, ancho_marcador, a, "Puntos:");
     escribe_si_cambia(marcador[1], destino, SCREEN_W - ancho_marcador / 2, 2 * a,
                       ancho_marcador / 2, a, puntos);
     escribe_si_cambia(marcador[2], destino, izquierda, 4 * a, ancho_marcador, a, " Vidas:");
     escribe_si_cambia(marcador[3], destino, SCREEN_W - ancho_marcador / 8, 5 * a,
                       ancho_marcador / 8, a, vidas);
+    escribe_si_cambia(marcador[4], destino, izquierda, 7 * a, ancho_marcador, a, " Nivel:");
+    escribe_si_cambia(marcador[5], destino, SCREEN_W - ancho_nivel, 8 * a, ancho_nivel, a, nivel);
 }
 
 void marcador_tapado(int x, int y, int ancho, int alto)

@@ -100,6 +100,7 @@ int fija_rutas_programa(const char *ejecutable)
         eprintf("fija_rutas_programa: puntero nulo");
         return RUTA_RECHAZADA;
     }
+    ficheros_sin_sitio = false;
     constexpr const char *NO_CABE = "la ruta del programa no cabe en 1024 bytes";
     if (!ruta_absoluta(ruta_programa, ejecutable, TAM_RUTA))
         return rechaza_ruta(NO_CABE, ejecutable);
@@ -110,8 +111,10 @@ int fija_rutas_programa(const char *ejecutable)
         return rechaza_ruta(NO_CABE, ejecutable);
     // With no folder of the player's to use (no home at all, or one too long), the
     // files stay beside the executable, where this player keeps nothing.
-    if (!carpeta_escribible(directorio_programa) && fija_ficheros_del_jugador(records))
+    const bool escribible = carpeta_escribible(directorio_programa);
+    if (!escribible && fija_ficheros_del_jugador(records))
         return 0;
+    ficheros_sin_sitio = !escribible;
     append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
     append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
     if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
@@ -206,6 +209,10 @@ void abre_configuracion(const std::string &texto)
 
 void lee_configuracion()
 {
+    // Under the lock, so that no temporary of a copy writing now is taken.
+    int cerrojo = toma_cerrojo("lee_configuracion", fichero_configuracion);
+    limpia_temporales(fichero_configuracion);
+    suelta_cerrojo(cerrojo);
     std::string texto;
     int leido = lee_fichero_texto("lee_configuracion", fichero_configuracion, &texto);
     // A first run asks the player for a graphics mode; so does a file that cannot be used.
@@ -231,7 +238,7 @@ void lee_configuracion()
 
 void guarda_configuracion()
 {
-    if (configuracion.fd < 0)
+    if (configuracion.fd < 0 || ficheros_sin_sitio)
         return;
     flush_config_file();
     std::string texto;
@@ -242,6 +249,8 @@ void guarda_configuracion()
     // With nothing stored and no file, there is nothing to write.
     if (!hay_fichero && texto.empty())
         return;
+    int cerrojo = toma_cerrojo("guarda_configuracion", fichero_configuracion);
     if (escribe_fichero_texto("guarda_configuracion", fichero_configuracion, texto) == 0)
         hay_fichero = true;
+    suelta_cerrojo(cerrojo);
 }

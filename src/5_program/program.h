@@ -9,6 +9,9 @@
 // Exit status when the library itself cannot start (no display, for instance):
 // a message goes to standard error and nothing else runs.
 constexpr int ESTADO_SIN_LIBRERIA = 11;
+// Exit status when the X server went away during the run (killed, the session ended):
+// the records and the configuration were written as at a normal end, the log closed.
+constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 
 // Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
 // failing step (command line 1-4, graphics mode 1-5, log 1-2), or

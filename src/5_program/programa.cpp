@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include <X11/Xlib.h>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,16 +61,45 @@ void instala_senales_de_cierre()
         sigaction(senal, &accion, nullptr);
 }
 
+// Xlib calls this in whichever thread found the X connection gone, and would end the
+// process with status 1 when it returned. The files are written here as the shutdown
+// writes them, without a display; the other threads may go on meanwhile, but they only
+// wait for the X connection or a tick.
+std::atomic<bool> sin_servidor_x{false};
+
+int atiende_cierre_de_x(Display *)
+{
+    // A second thread that meets it waits for the first to end the process.
+    if (sin_servidor_x.exchange(true))
+        for (;;)
+            pause();
+    enmascara_senales_de_cierre(SIG_BLOCK);
+    lprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X");
+    // The ninth message would run the whole shutdown, display included.
+    if (num_mensajes < MAX_MENSAJES - 2)
+        eprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X; el juego termina");
+    finaliza_logging();
+    anota_modo_grafico();
+    if (records_cargados)
+        guarda_records();
+    guarda_configuracion();
+    // allegro_message could reach for the display: the texts go where it would print them.
+    escribe_cola_errores(STDOUT_FILENO);
+    _exit(ESTADO_SIN_SERVIDOR_X);
+}
+
 } // namespace
 
 int inicializa_programa(int argc, char **argv)
 {
+    asegura_descriptores_estandar();
     // The library's threads start blocking the close signals: only this thread takes
     // them, and it blocks them again for the shutdown, which no signal then interrupts.
     enmascara_senales_de_cierre(SIG_BLOCK);
     // The library would crash later in install_keyboard when it could not start.
     if (allegro_init() != 0)
         return informa_sin_libreria();
+    XSetIOErrorHandler(atiende_cierre_de_x);
     set_window_title(TITULO_VENTANA);
     set_close_button_callback(pide_cierre);
     install_keyboard();

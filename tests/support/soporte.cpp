@@ -254,6 +254,15 @@ servidor_x::servidor_x(int ancho, int alto, int profundidad)
     display = ":" + numero;
 }
 
+void servidor_x::mata()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
 servidor_x::~servidor_x()
 {
     if (pid_ > 0) {
