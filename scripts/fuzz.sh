@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds] -- builds the libFuzzer targets with clang into build-fuzz/ and runs each
 # for a bounded time (60 s by default): the level loader, seeded with the shipped levels,
-# then the records file and quimbelo.cfg. Findings land in build-fuzz/hallazgos/.
+# then the records file, quimbelo.cfg and a recording. Findings land in build-fuzz/hallazgos/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
@@ -19,12 +19,13 @@ cp build-fuzz/levels/*.pcx fuzz/corpus/fuzz_mapa_ladrillos/* "$corpus"/
 build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
     -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/hallazgos/ "$corpus"
 
-# The records file and quimbelo.cfg, each from a copy of its seeds in fuzz/corpus/<target>/.
+# The records file, quimbelo.cfg and a recording, each from a copy of its seeds in
+# fuzz/corpus/<target>/.
 # -malloc_limit_mb turns any single allocation above it into a finding. The output goes to
 # build-fuzz/<target>.log (the library prints a line per input without a display); its end
 # is shown on a finding.
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_records fuzz_configuracion
-for objetivo in fuzz_records fuzz_configuracion; do
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_records fuzz_configuracion fuzz_repeticion
+for objetivo in fuzz_records fuzz_configuracion fuzz_repeticion; do
     # Absolute: the configuration target works from a folder of its own.
     corpus=$PWD/build-fuzz/corpus/$objetivo
     mkdir -p "$corpus"

@@ -354,6 +354,36 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
     return FICHERO_LEIDO;
 }
 
+int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo)
+{
+    bytes->clear();
+    char conversion[TAM_RUTA];
+    int fd = abre_fichero_regular(ruta_para_sistema(ruta, conversion, sizeof conversion),
+                                  O_RDONLY, 0);
+    if (fd < 0)
+        return fd;
+    struct stat st;
+    bool leido = fstat(fd, &st) == 0;
+    if (leido && static_cast<unsigned long long>(st.st_size) > maximo) {
+        errno = EFBIG;
+        leido = false;
+    }
+    leido = leido && lee_todo(fd, bytes);
+    int error = errno;
+    close(fd);
+    // A file still growing past the limit is as refused as one already over it.
+    if (leido && bytes->size() > maximo) {
+        error = EFBIG;
+        leido = false;
+    }
+    if (!leido) {
+        bytes->clear();
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
 int aparta_fichero_danado(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];

@@ -62,6 +62,7 @@ struct lectura_raton {
     bool movido_x; // x differs from the previous reading
     bool movido;   // x or y differs from it
     bool clic;     // the left button went down at least once since it
+    int clic_y;    // where the pointer was as it last went down, screen row; -1 if not
 };
 // Installs the mouse and starts counting its clicks: 0, or -1 when there is no mouse,
 // which then reads as still. Pairs with finaliza_raton().
@@ -152,7 +153,12 @@ int aparta_fichero_danado(const char *funcion, const char *ruta);
 // some line cannot be mended so. Texts the game writes go through it too.
 bool vuelve_legible(std::string *texto);
 
-// Replaces the file by texto: a temporary file in the same folder, flushed to the
+// Reads a file (path in the library's encoding) whole and as it is, never blocking:
+// 0; -1 with errno (ENOENT missing, EISDIR a folder, EFBIG over `maximo` bytes);
+// FICHERO_NO_REGULAR for a FIFO, device or socket, never opened. Reports nothing.
+int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo);
+
+// Replaces the file by texto, byte for byte (binary data too): a temporary file in the same folder, flushed to the
 // disk, renamed over the old one (missing folders on the way are created). 0; or -1,
 // the old file untouched, and `funcion`'s report with the system's reason queued once.
 // A link stays a link: the file it leads to is replaced, also when the link dangles,

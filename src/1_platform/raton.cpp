@@ -10,14 +10,18 @@ namespace {
 bool instalado = false;
 int visto_x = 0, visto_y = 0; // the pointer at the previous reading
 
-// Counted by the library's input thread; taken by the main thread with an exchange.
+// Counted by the library's input thread; taken by the main thread with an exchange. The
+// row is the pointer's as the button went down: a click's place, however quick it was.
 std::atomic<int> clics{0};
+std::atomic<int> fila_clic{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void cuenta_clic(int banderas)
 {
-    if (banderas & MOUSE_FLAG_LEFT_DOWN)
+    if (banderas & MOUSE_FLAG_LEFT_DOWN) {
+        fila_clic.store(mouse_y);
         clics.fetch_add(1);
+    }
 }
 
 void mira_puntero(int *x, int *y)
@@ -63,13 +67,15 @@ void muestra_puntero(bool visible)
 
 lectura_raton toma_raton()
 {
-    lectura_raton r = {visto_x, visto_y, false, false, false};
+    lectura_raton r = {visto_x, visto_y, false, false, false, -1};
     if (!instalado)
         return r;
     mira_puntero(&r.x, &r.y);
     r.movido_x = r.x != visto_x;
     r.movido = r.movido_x || r.y != visto_y;
     r.clic = clics.exchange(0) > 0;
+    if (r.clic)
+        r.clic_y = fila_clic.load();
     visto_x = r.x;
     visto_y = r.y;
     return r;

@@ -17,7 +17,18 @@ constexpr int ALTO_CAJA = 16;
 constexpr int ALTO_LETRA = 8;
 constexpr const char *TITULO = "TABLA DE RECORDS";
 constexpr const char *AYUDA_NOMBRE = "Escribe tu nombre y pulsa ENTER";
+constexpr const char *AYUDA_VER = "ARRIBA, ABAJO y ENTER: ver la partida";
 constexpr int PASOS_REJILLA = 16;
+
+// Watching a record's game, provided by the game.
+bool (*tiene_partida_record)(int) = nullptr;
+void (*reproduce_record)(int) = nullptr;
+
+bool se_puede_ver(int posicion)
+{
+    return tiene_partida_record && reproduce_record && posicion >= 0 &&
+           posicion < NUM_RECORDS && tiene_partida_record(posicion);
+}
 
 int color_de(BITMAP *bmp, int r, int g, int b)
 {
@@ -81,14 +92,21 @@ void dibuja_fila(BITMAP *tabla, int j, int color)
 
 // The rows are 16 pixels apart and the box covers its own: the help line goes in
 // the free band between the last row and the lower title, centred.
-void dibuja_ayuda_nombre(BITMAP *tabla)
+void dibuja_ayuda(BITMAP *tabla, const char *ayuda)
 {
     int w = tabla->w, h = tabla->h;
     int fin_filas = h / 2 + 16 * (NUM_RECORDS - 1) - 64 + ALTO_LETRA + 2;
     int y = (fin_filas + (55 * h) / 64 - ALTO_LETRA) / 2;
-    int x = (w - text_length(font, AYUDA_NOMBRE)) / 2;
-    textout_ex(tabla, font, AYUDA_NOMBRE, x + 1, y + 1, color_de(tabla, 0, 0, 0), -1);
-    textout_ex(tabla, font, AYUDA_NOMBRE, x, y, color_de(tabla, 255, 255, 255), -1);
+    int x = (w - text_length(font, ayuda)) / 2;
+    textout_ex(tabla, font, ayuda, x + 1, y + 1, color_de(tabla, 0, 0, 0), -1);
+    textout_ex(tabla, font, ayuda, x, y, color_de(tabla, 255, 255, 255), -1);
+}
+
+// The row under a point of the screen, -1 for none.
+int fila_en(int y)
+{
+    int fila = y - (SCREEN_H / 2 - 64);
+    return fila >= 0 && fila < 16 * NUM_RECORDS ? fila / 16 : -1;
 }
 
 // ---- Uncovering -----------------------------------------------------------------------
@@ -139,15 +157,54 @@ void espera_suelta_teclas()
     olvida_raton();
 }
 
+// The table again, at once, as a watched game left the screen or the pick moved.
+void redibuja_tabla(int elegida)
+{
+    BITMAP *tabla = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!tabla) {
+        eprintf("muestra_records: no hay memoria para la tabla");
+        return;
+    }
+    dibuja_tabla_records(tabla, -1, elegida);
+    blit(tabla, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    destroy_bitmap(tabla);
+}
+
+void mira_partida(int posicion)
+{
+    reproduce_record(posicion);
+    redibuja_tabla(posicion);
+    // What was pressed while it played was the replay's.
+    espera_suelta_teclas();
+}
+
 void espera_tecla_de_cierre()
 {
+    int elegida = -1;
     for (;;) {
         poll_joystick();
-        // SPACE, ENTER, ESC or a click; the other presses are dropped with them, so none
-        // reaches the menu.
-        if (tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC}) || toma_raton().clic ||
-            boton_joystick() || cierre_pedido())
-            return;
+        // SPACE, ENTER or ESC; the other presses are dropped with them, so none reaches the menu.
+        int k = tecla_pulsada({KEY_SPACE, KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN});
+        if (k == KEY_UP || k == KEY_DOWN) {
+            int nueva = siguiente_record_visible(elegida, k == KEY_DOWN ? 1 : -1);
+            if (nueva != elegida)
+                redibuja_tabla(elegida = nueva);
+        } else if (k == KEY_ENTER && se_puede_ver(elegida)) {
+            mira_partida(elegida);
+        } else if (k || boton_joystick() || cierre_pedido()) {
+            break;
+        }
+        // A click on a row with a game plays it; anywhere else it closes the table. The
+        // row is where the click went down, however quick: the clicks made during the
+        // replay were the replay's (mira_partida drops them).
+        lectura_raton raton = toma_raton();
+        if (raton.clic) {
+            int fila = fila_en(raton.clic_y);
+            if (!se_puede_ver(fila))
+                break;
+            elegida = fila;
+            mira_partida(fila);
+        }
         rest(PAUSA_ESPERA_MS);
     }
 }
@@ -233,6 +290,26 @@ void pide_nombre(int posicion)
 
 } // namespace
 
+// ---- Watching a record's game -------------------------------------------------------------
+
+void fija_reproductor_records(bool (*tiene_partida)(int posicion), void (*reproduce)(int posicion))
+{
+    tiene_partida_record = tiene_partida;
+    reproduce_record = reproduce;
+}
+
+int siguiente_record_visible(int elegida, int paso)
+{
+    int i = elegida;
+    for (int n = 0; n < NUM_RECORDS; n++) {
+        i = i < 0 ? (paso > 0 ? 0 : NUM_RECORDS - 1)
+                  : (i + paso + NUM_RECORDS) % NUM_RECORDS;
+        if (se_puede_ver(i))
+            return i;
+    }
+    return se_puede_ver(elegida) ? elegida : -1;
+}
+
 // ---- Insertion ----------------------------------------------------------------------------
 
 int inserta_record(int32_t puntos)
@@ -251,7 +328,7 @@ int inserta_record(int32_t puntos)
     return i;
 }
 
-void dibuja_tabla_records(BITMAP *tabla, int posicion)
+void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida)
 {
     if (!tabla) {
         eprintf("dibuja_tabla_records: puntero nulo");
@@ -261,11 +338,14 @@ void dibuja_tabla_records(BITMAP *tabla, int posicion)
     dibuja_titulos(tabla);
     int blanco = color_de(tabla, 255, 255, 255);
     int rojo = color_de(tabla, 255, 0, 0);
+    int amarillo = color_de(tabla, 255, 255, 0);
     for (int j = 0; j < NUM_RECORDS; j++)
-        dibuja_fila(tabla, j, j == posicion ? rojo : blanco);
+        dibuja_fila(tabla, j, j == posicion ? rojo : j == elegida ? amarillo : blanco);
     if (posicion >= 0) {
-        dibuja_ayuda_nombre(tabla);
+        dibuja_ayuda(tabla, AYUDA_NOMBRE);
         _dibuja_caja_nombre(tabla, posicion, tabla->w, tabla->h);
+    } else if (siguiente_record_visible(-1, 1) >= 0) {
+        dibuja_ayuda(tabla, AYUDA_VER);
     }
 }
 
@@ -331,7 +411,7 @@ void dibuja_caja_nombre(BITMAP *destino, int posicion)
     _dibuja_caja_nombre(destino, posicion, SCREEN_W, SCREEN_H);
 }
 
-void muestra_records(int32_t puntos)
+int muestra_records(int32_t puntos)
 {
     int posicion = inserta_record(puntos);
 
@@ -355,4 +435,5 @@ void muestra_records(int32_t puntos)
     if (posicion >= 0)
         guarda_record_nuevo(posicion);
     espera_suelta_teclas();
+    return posicion;
 }

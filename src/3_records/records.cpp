@@ -222,12 +222,12 @@ namespace {
 
 // Read, merged and replaced while holding the lock: another copy saving at the same
 // moment waits, and then merges with this save's file.
-void mezcla_y_guarda()
+bool mezcla_y_guarda()
 {
     std::string texto;
     int leido = lee_fichero_texto("guarda_records", fichero_records, &texto);
     if (leido == FICHERO_RECHAZADO)
-        return;
+        return false;
     tabla_records disco = tabla_inicial();
     lee_tabla(texto, &disco);
     tabla_records mezclada = mezcla(disco, tabla_actual(), en_disco);
@@ -239,27 +239,29 @@ void mezcla_y_guarda()
     // long lines it cannot: the file goes aside whole and the table alone is written.
     if (hecho && !vuelve_legible(&nuevo)) {
         if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
-            return;
+            return false;
         hecho = escribe_tabla("", mezclada, &nuevo);
     }
     if (!hecho) {
         eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
         en_disco = disco;
-        return;
+        return false;
     }
     bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
     en_disco = guardado ? mezclada : disco;
+    return guardado;
 }
 
 } // namespace
 
-void guarda_records()
+bool guarda_records()
 {
     if (ficheros_sin_sitio)
-        return;
+        return false;
     int cerrojo = toma_cerrojo("guarda_records", fichero_records);
-    mezcla_y_guarda();
+    bool guardado = mezcla_y_guarda();
     suelta_cerrojo(cerrojo);
+    return guardado;
 }
 
 void guarda_record_nuevo(int posicion)

@@ -13,13 +13,14 @@ constexpr int TAM_NOMBRE = 4 * LONG_NOMBRE + 1;
 extern int32_t records_puntos[NUM_RECORDS];          // best first
 extern char records_nombres[NUM_RECORDS][TAM_NOMBRE];
 
-// Load from fichero_records (defaults for missing keys) and save all sixteen keys.
+// Load from fichero_records (defaults for missing keys) and save all sixteen keys,
+// merged with the file on disk: true when the file now holds the table in memory.
 // Both switch to the records file only for their own duration.
 // Before the load, temporaries a killed copy left beside the file are removed. The save
 // reads the file again under a lock the other copies take too, and merges: the file's
 // entries, what this run added since, and every record this run won that the file lacks.
 void carga_records();
-void guarda_records();
+bool guarda_records();
 // Saves as guarda_records, the record in the slot (0-7) being one won in this run:
 // every later save puts it back when the file lacks it.
 void guarda_record_nuevo(int posicion);
@@ -27,10 +28,17 @@ void guarda_record_nuevo(int posicion);
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 
 // Inserts the score when it wins a place, uncovers the table and lets the player
-// dismiss it (SPACE, ENTER, ESC or a click) or type the record's name (keys only).
-// Returns with the presses and clicks made so far dropped, so the menu does not read
-// the closing key or click as its own.
-void muestra_records(int32_t puntos);
+// dismiss it (SPACE, ENTER, ESC, or a click anywhere but on a game to watch) or type the
+// record's name (keys only); without a new record, Up and Down pick an entry whose game
+// can be watched and ENTER (or a click on it) plays it again. Returns with the presses
+// and clicks made so far dropped, so the menu does not read the closing key or click as
+// its own: the slot the score won (its name is nombre_nuevo then), or -1.
+int muestra_records(int32_t puntos);
+
+// Watching a record's game, which the game provides: whether slot 0-7 has a game to
+// watch, and playing it (the screen is the game's until it returns). Null for none.
+void fija_reproductor_records(bool (*tiene_partida)(int posicion),
+                              void (*reproduce)(int posicion));
 // Draws the name box of the won slot (0-7) onto the table bitmap or the screen.
 void dibuja_caja_nombre(BITMAP *destino, int posicion);
 
@@ -39,8 +47,12 @@ void dibuja_caja_nombre(BITMAP *destino, int posicion);
 // as its name; returns the won slot, or -1 (table unchanged) when it wins none.
 int inserta_record(int32_t puntos);
 // Draws the whole screen (background, titles, rows, name box of the won slot or
-// none for -1) into a bitmap of the screen's size.
-void dibuja_tabla_records(BITMAP *tabla, int posicion);
+// none for -1, the row picked to be watched in yellow, -1 none) into a bitmap of the
+// screen's size.
+void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida = -1);
+// The slot to pick after `elegida` (-1 none) going down (paso 1) or up (-1), among
+// those with a game to watch; -1 when none has one.
+int siguiente_record_visible(int elegida, int paso);
 // Applies one key to nombre_nuevo: `caracter` the Unicode value and `codigo` the
 // scancode, as ureadkey() gives them. Letters from space to '~' and the Latin-1 ones
 // from 0xA1 to 0xFF are added while the name has fewer than 24 characters; a space is

@@ -10,6 +10,7 @@
 #include <allegro.h>
 
 int opcion_menu = 0;
+int nivel_menu = 1;
 
 namespace {
 
@@ -39,6 +40,22 @@ void mueve_seleccion(uint32_t pulsadas)
         opcion_menu = NUM_OPCIONES - 1;
     else if (opcion_menu >= NUM_OPCIONES)
         opcion_menu = 0;
+}
+
+// Left and Right on JUGAR: the previous or next level there is, among those reached.
+void mueve_nivel(uint32_t pulsadas)
+{
+    if (opcion_menu != OPCION_JUGAR)
+        return;
+    int paso = ((pulsadas & PULSA_DERECHA) ? 1 : 0) - ((pulsadas & PULSA_IZQUIERDA) ? 1 : 0);
+    if (paso == 0)
+        return;
+    const int alcanzado = lee_nivel_alcanzado();
+    for (int n = nivel_menu + paso; n >= 1 && n <= alcanzado; n += paso)
+        if (n == 1 || existe_nivel(n)) {
+            nivel_menu = n;
+            return;
+        }
 }
 
 // The entry under the pointer at screen row y: the three entries fill the second,
@@ -71,7 +88,7 @@ int actua_sobre_opcion(datos_juego *datos)
 {
     switch (opcion_menu) {
     case OPCION_JUGAR:
-        return bucle_juego(datos); // redraws the menu itself afterwards
+        return bucle_juego(datos, nivel_menu); // redraws the menu itself afterwards
     case OPCION_RECORDS:
         muestra_records(0); // drops the presses made until it closes
         dibuja_menu();
@@ -93,6 +110,10 @@ int juego()
     datos_juego *datos = inicializa_datos_juego();
     if (!datos)
         return 2;
+    // A level no longer reached (the file edited, the levels changed) is not offered.
+    if (nivel_menu > lee_nivel_alcanzado())
+        nivel_menu = 1;
+    permite_ver_records(datos);
     dibuja_menu();
     olvida_raton(); // the pointer where it is now selects nothing until it moves
 
@@ -100,11 +121,12 @@ int juego()
     while (datos->estado == 0) {
         recoge_entrada_usuario(datos);
 
-        int anterior = opcion_menu;
+        int anterior = opcion_menu, nivel_anterior = nivel_menu;
         mueve_seleccion(datos->pulsadas);
+        mueve_nivel(datos->pulsadas);
         bool clic = apunta_con_raton(datos);
         // The key buffer is kept: it holds the presses still to come.
-        if (opcion_menu != anterior) {
+        if (opcion_menu != anterior || nivel_menu != nivel_anterior) {
             vsync();
             dibuja_menu();
         }
@@ -116,6 +138,7 @@ int juego()
         if ((datos->pulsadas & PULSA_ENTER) || clic) {
             int r = actua_sobre_opcion(datos);
             if (r != 0) {
+                permite_ver_records(nullptr);
                 destruye_datos_juego(datos);
                 return r;
             }
@@ -124,8 +147,20 @@ int juego()
     }
 
     lprintf("Desinicializando juego...");
+    permite_ver_records(nullptr);
     destruye_datos_juego(datos);
     return 0;
+}
+
+int lee_nivel_alcanzado()
+{
+    int alcanzado = get_config_int(SECCION_CONFIG, CLAVE_NIVEL_ALCANZADO, 1);
+    // Never trusted: within the level numbers, and no further than the last level there is.
+    if (alcanzado > ULTIMO_NIVEL)
+        alcanzado = ULTIMO_NIVEL;
+    while (alcanzado > 1 && !existe_nivel(alcanzado))
+        alcanzado--;
+    return alcanzado < 1 ? 1 : alcanzado;
 }
 
 void dibuja_menu()
@@ -141,9 +176,15 @@ void dibuja_menu()
     int h = SCREEN_H / 7;
     int azul = makecol(0, 128, 255);
     int verde = makecol(0, 255, 0);
+    char jugar[32];
+    if (nivel_menu > 1)
+        uszprintf(jugar, sizeof jugar, "JUGAR: NIVEL %d", nivel_menu);
+    else
+        ustrzcpy(jugar, sizeof jugar, TEXTOS_MENU[OPCION_JUGAR]);
     for (int k = 0; k < NUM_OPCIONES; k++)
         escribe_texto(menu, font, 0, (2 * k + 1) * h, SCREEN_W, h,
-                      k == opcion_menu ? azul : verde, 0, "%s", TEXTOS_MENU[k]);
+                      k == opcion_menu ? azul : verde, 0, "%s",
+                      k == OPCION_JUGAR ? jugar : TEXTOS_MENU[k]);
 
     // The empty bottom band tells where the keys are explained, in letters half the
     // band high and centred.

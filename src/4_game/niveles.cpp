@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int ULTIMO_NIVEL = 50;     // past this file number a failed load ends the game
+constexpr int ULTIMO_FICHERO = 50;    // past this file number a failed load ends the game
 constexpr long TAM_CABECERA_PCX = 128;
 constexpr long TAM_PALETA_PCX = 769; // marker byte + 256 RGB triples
 constexpr int MARCA_PALETA_PCX = 0x0C;
@@ -214,6 +214,20 @@ BITMAP *carga_mapa_ladrillos(const char *ruta)
     return imagen;
 }
 
+bool existe_nivel(int numero)
+{
+    if (numero < 1 || numero > ULTIMO_NIVEL)
+        return false;
+    char ruta[TAM_RUTA], conversion[TAM_RUTA];
+    const int necesarios =
+        snprintf(ruta, sizeof ruta, "%s/levels/mapa%02d.pcx", directorio_programa, numero - 1);
+    if (necesarios < 0 || necesarios >= static_cast<int>(sizeof ruta))
+        return false;
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    struct stat st;
+    return nativa && stat(nativa, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int carga_nivel(datos_juego *datos, int *nivel)
 {
     if (!datos || !nivel) {
@@ -224,7 +238,7 @@ int carga_nivel(datos_juego *datos, int *nivel)
     const int necesarios =
         snprintf(ruta, sizeof ruta, "%s/levels/mapa%02d.pcx", directorio_programa, *nivel);
     (*nivel)++;
-    if (*nivel > ULTIMO_NIVEL)
+    if (*nivel > ULTIMO_FICHERO)
         datos->estado |= JUEGO_ABANDONO;
     // A cut path could name some other file: refuse the level instead.
     if (necesarios < 0 || necesarios >= static_cast<int>(sizeof ruta)) {

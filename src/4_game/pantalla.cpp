@@ -4,6 +4,8 @@
 #include "diagnostics.h"
 #include "game.h"
 
+#include <algorithm>
+
 namespace {
 }
 
@@ -112,10 +114,11 @@ namespace {
 struct texto_en_pantalla {
     BITMAP *destino; // null: not on the screen
     int x, y, ancho, alto;
-    char texto[32];
+    char texto[100]; // a name of 24 characters in UTF-8 and its end
 };
-constexpr int TEXTOS_MARCADOR = 6;
+constexpr int TEXTOS_MARCADOR = 8;
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
+char rotulo[2][100]; // the lines under the level; empty for none
 
 void escribe_si_cambia(texto_en_pantalla &t, BITMAP *destino, int x, int y, int ancho, int alto,
                        const char *texto)
@@ -153,6 +156,42 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
                       ancho_marcador / 8, a, vidas);
     escribe_si_cambia(marcador[4], destino, izquierda, 7 * a, ancho_marcador, a, " Nivel:");
     escribe_si_cambia(marcador[5], destino, SCREEN_W - ancho_nivel, 8 * a, ancho_nivel, a, nivel);
+    // A line's height apart from the level, as the level is from the lives.
+    for (int k = 0; k < 2; k++)
+        if (rotulo[k][0])
+            escribe_si_cambia(marcador[6 + k], destino, izquierda, (10 + k) * a, ancho_marcador,
+                              a, rotulo[k]);
+}
+
+namespace {
+
+// Spaces on both sides up to `largo` characters, so that both lines are stretched alike.
+void centra(char *linea, int tam, int largo)
+{
+    int falta = largo - ustrlen(linea);
+    if (falta <= 0)
+        return;
+    char centrada[sizeof rotulo[0]] = "";
+    for (int i = 0; i < falta / 2; i++)
+        ustrzcat(centrada, sizeof centrada, " ");
+    ustrzcat(centrada, sizeof centrada, linea);
+    for (int i = 0; i < falta - falta / 2; i++)
+        ustrzcat(centrada, sizeof centrada, " ");
+    ustrzcpy(linea, tam, centrada);
+}
+
+} // namespace
+
+void fija_rotulo_marcador(const char *linea1, const char *linea2)
+{
+    ustrzcpy(rotulo[0], sizeof rotulo[0], linea1 ? linea1 : "");
+    ustrzcpy(rotulo[1], sizeof rotulo[1], linea2 ? linea2 : "");
+    if (rotulo[0][0] && rotulo[1][0]) {
+        int largo = std::max(ustrlen(rotulo[0]), ustrlen(rotulo[1]));
+        centra(rotulo[0], sizeof rotulo[0], largo);
+        centra(rotulo[1], sizeof rotulo[1], largo);
+    }
+    marcador[6].destino = marcador[7].destino = nullptr;
 }
 
 void marcador_tapado(int x, int y, int ancho, int alto)

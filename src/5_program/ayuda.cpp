@@ -12,7 +12,9 @@ constexpr const char *OPCIONES =
     "-h, --help         Muestra version, ayuda y sale.\n"
     "-l xxx,            Almacena mensajes de logging en el fichero xxx. Si se usa\n"
     " --log xxx         NULL como nombre xxx, se desactivan los loggings.\n"
-    "-r, --res          Solicita un cambio de resolucion.\n";
+    "-r, --res          Solicita un cambio de resolucion.\n"
+    "-p xxx,            Reproduce la partida grabada en el fichero xxx y sale.\n"
+    " --repeticion xxx\n";
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // executable's paths, the command-line options and the configuration file.
 #include "program.h"
 
+#include "game.h"
+
 #include <allegro.h>
 
 #include <cerrno>
@@ -182,6 +184,24 @@ int decodifica_linea_de_comandos(int argc, char **argv)
             activa_bit_programa(EST_AYUDA);
         } else if (es_opcion(argumento, "-r", "--res")) {
             activa_bit_programa(EST_CAMBIO_MODO);
+        } else if (es_opcion(argumento, "-p", "--repeticion")) {
+            if (++i >= argc) {
+                eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "
+                        "repeticion");
+                return LOG_SIN_NOMBRE;
+            }
+            // Read and checked now: a bad recording ends the run before any window opens.
+            char nombre[TAM_RUTA];
+            if (!ruta_de_sistema(argv[i], nombre, sizeof nombre)) {
+                texto_de_sistema(argv[i], nombre, sizeof nombre);
+                eprintf("decodifica_linea_de_comandos: el nombre de la repeticion no es texto "
+                        "UTF-8 o no cabe en %d bytes: %s",
+                        TAM_RUTA, nombre);
+                return ESTADO_REPETICION_MALA;
+            }
+            resultado = pide_repeticion(nombre);
+            if (resultado != 0)
+                return resultado;
         } else if (es_opcion(argumento, "-l", "--log")) {
             if (++i >= argc) {
                 eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "

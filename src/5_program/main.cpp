@@ -13,7 +13,7 @@ int main(int argc, char **argv)
 
     if (resultado == 0 && !bit_programa(EST_AYUDA)) {
         lprintf("Inicializacion completada. Comenzando juego.");
-        resultado = juego();
+        resultado = hay_repeticion_pedida() ? mira_repeticion_pedida() : juego();
         if (resultado != 0)
             lprintf("El juego no se cerro adecuadamente. Valor de retorno %d", resultado);
         else

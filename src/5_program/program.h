@@ -41,7 +41,8 @@ int fija_rutas_programa(const char *ejecutable);
 // through a symbolic link) and reads the options. Returns 0, 1 for a log
 // option without a name, the non-zero code of comprueba_validez_fichero_log
 // (2 file already in use, 3 file cannot be opened; 3 also for a name over
-// TAM_RUTA), or 4 when the executable's paths do not fit TAM_RUTA.
+// TAM_RUTA), 4 when the executable's paths do not fit TAM_RUTA, 1 for a recording
+// option without a name, or 6 for a recording that cannot be played (reported).
 int decodifica_linea_de_comandos(int argc, char **argv);
 
 // Makes fichero_configuracion the current configuration for the rest

@@ -3,6 +3,7 @@
 #include "program.h"
 
 #include "display.h"
+#include "game.h"
 #include "records.h"
 
 #include <allegro.h>
@@ -145,6 +146,7 @@ int inicializa_programa(int argc, char **argv)
         return resultado;
     carga_records();
     records_cargados = true;
+    asocia_repeticiones_records(nullptr, false);
     return 0;
 }
 
@@ -156,8 +158,9 @@ void finaliza_programa()
     finaliza_raton();
     remove_timer();
     remove_keyboard();
-    if (records_cargados)
-        guarda_records();
+    // The merge with the file may move entries: their games move with them.
+    if (records_cargados && guarda_records())
+        asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts

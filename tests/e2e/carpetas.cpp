@@ -114,12 +114,15 @@ TEST(Carpetas, CarpetaConAcentosEnCadaLocale)
         EXPECT_EQ(tabla[7], (std::pair<int, std::string>{24, "Zoilo Trax"}));
         EXPECT_EQ(valor_config(carpeta + "/quimbelo.cfg", "fichero_log"), log);
         EXPECT_EQ(valor_config(carpeta + "/quimbelo.cfg", "ancho_pantalla"), "640");
-        // Nothing landed under another name: the folder holds what it held, and the log.
+        // Nothing landed under another name: the folder holds what it held, the log, and
+        // the game's recording.
+        EXPECT_TRUE(existe_fichero(carpeta + "/repeticiones/ultima.qrp"));
         std::vector<std::string> nombres;
         for (const auto &f : fs::directory_iterator(carpeta))
             nombres.push_back(f.path().filename().string());
         std::sort(nombres.begin(), nombres.end());
         EXPECT_EQ(nombres, (std::vector<std::string>{"levels", "quimbelo", "quimbelo.cfg",
-                                                     "quimbelo.rec", "registro de juego.log"}));
+                                                     "quimbelo.rec", "registro de juego.log",
+                                                     "repeticiones"}));
     }
 }

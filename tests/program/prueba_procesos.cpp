@@ -23,7 +23,9 @@ const std::string OPCIONES =
     "-h, --help         Muestra version, ayuda y sale.\n"
     "-l xxx,            Almacena mensajes de logging en el fichero xxx. Si se usa\n"
     " --log xxx         NULL como nombre xxx, se desactivan los loggings.\n"
-    "-r, --res          Solicita un cambio de resolucion.\n";
+    "-r, --res          Solicita un cambio de resolucion.\n"
+    "-p xxx,            Reproduce la partida grabada en el fichero xxx y sale.\n"
+    " --repeticion xxx\n";
 
 const std::string TITULO =
     "Proyecto Quimbelo, version 1.0: un juego de romper ladrillos del equipo Quimbelo.";

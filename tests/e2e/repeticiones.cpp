@@ -1,0 +1,341 @@
+// repeticiones.cpp -- recorded games as a player meets them, through the real executable:
+// a game played with keys held at irregular moments, watched again from the records table
+// and with --repeticion; bad recordings refused; a start at a level reached.
+#include "e2e.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+constexpr int ANCHO = 640, ALTO = 480;
+const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
+const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+constexpr int ESTADO_REPETICION_MALA = 6;
+
+// The lines of the k-th game of a log (0 the first), from its start to its final line.
+std::vector<std::string> partida(const std::string &log, int k)
+{
+    std::vector<std::string> r;
+    int vista = -1;
+    for (const auto &l : lineas_de(log)) {
+        if (l == INICIO_PARTIDA)
+            vista++;
+        if (vista == k)
+            r.push_back(l);
+        if (vista == k && l.rfind(FIN_PARTIDA, 0) == 0)
+            break;
+    }
+    return r;
+}
+
+class RepeticionEnVentana : public JuegoEnVentana {
+protected:
+    RepeticionEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+
+    imagen foto() { return captura(x.display, ventana); }
+    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
+    std::string log(const std::string &nombre = "juego.log") const
+    {
+        return lee_fichero(d.fichero(nombre));
+    }
+    bool en_log(const std::string &texto, int veces = 1) const
+    {
+        return cuenta(log(), texto) >= veces;
+    }
+
+    void arranca(const std::vector<std::string> &mas = {})
+    {
+        std::vector<std::string> args{d.exe(), "-l", "juego.log"};
+        args.insert(args.end(), mas.begin(), mas.end());
+        juego = std::make_unique<proceso>(args, x.display, d.ruta);
+        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ASSERT_FALSE(ventana.empty());
+    }
+    void al_menu()
+    {
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 15)) << "no menu";
+    }
+
+    // ESC closes the table once it waits for keys; the menu ignores a second one.
+    void cierra_records()
+    {
+        ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15)) << "no records";
+        bool vuelta = false;
+        for (int intento = 0; !vuelta && intento < 6; intento++) {
+            pulsa("Escape");
+            vuelta = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
+        }
+        ASSERT_TRUE(vuelta) << "no menu after the records table";
+    }
+
+    // A player chasing the ball: from each look at the screen, the arrow toward the ball is
+    // held for an uneven time and let go, for about `segundos`. The paddle meets the ball at some bounces, steers it at some, misses at others.
+    void persigue_la_pelota(double segundos)
+    {
+        const uint32_t verde = color_en_pantalla(0, 250, 0), rojo = color_en_pantalla(250, 0, 0);
+        // The middle column of the playfield pixels in that colour between rows y0 and y1.
+        auto centro = [&](const imagen &img, int y0, int y1, uint32_t color) {
+            long suma = 0, n = 0;
+            for (int j = y0; j < y1; j++)
+                for (int i = 0; i < 250; i++)
+                    if (img.pixel(p.origen_x + p.escala * i + p.escala / 2,
+                                  p.origen_y + p.escala * j + p.escala / 2) == color) {
+                        suma += i;
+                        n++;
+                    }
+            return n ? static_cast<int>(suma / n) : -1;
+        };
+        // Uneven holds: long ones while far from the ball, short ones close to it.
+        const int lejos[] = {170, 260, 130, 310, 200}, cerca[] = {40, 90, 60, 75, 45};
+        auto fin = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(segundos * 1000));
+        for (int k = 0; std::chrono::steady_clock::now() < fin && !en_log(FIN_PARTIDA); k++) {
+            imagen img = foto();
+            // Below the bricks only: some of them are as green as the ball. While the ball
+            // is up among them the paddle waits.
+            int pelota = centro(img, 105, 188, verde), raqueta = centro(img, 191, 194, rojo);
+            int distancia = pelota < 0 || raqueta < 0 ? 0 : pelota - raqueta;
+            if (distancia >= -3 && distancia <= 3) {
+                espera_ms(cerca[k % 5]);
+                continue;
+            }
+            const char *tecla = distancia < 0 ? "Left" : "Right";
+            const int tiempo = std::abs(distancia) > 20 ? lejos[k % 5] : cerca[k % 5];
+            baja_tecla(x.display, ventana, tecla);
+            espera_ms(tiempo);
+            suelta_tecla(x.display, ventana, tecla);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && !ventana.empty())
+            foto().guarda_png(d.fichero("fallo.png"));
+        if (juego && juego->vivo())
+            juego->espera(1);
+    }
+};
+
+// Eight rows of bricks five cells wide, each its own value, from the middle of the field
+// up: the ball is sent back down again and again, and the paddle meets it or not as the keys had it.
+void prepara_nivel_de_ladrillos(const std::string &dir)
+{
+    fs::create_directories(dir + "/levels");
+    std::vector<tramo> tramos;
+    for (int fila = 0; fila < 8; fila++)
+        for (int b = 0; b < 10; b++)
+            tramos.push_back({1 + (fila * 10 + b) % 15, 5 * b, 5 * b + 4, 12 + fila});
+    guarda_nivel(dir + "/levels/mapa00.pcx", tramos);
+    guarda_nivel(dir + "/levels/mapa01.pcx", tramos);
+    // Scores any game beats: its record goes first, with a name.
+    guarda_records(dir + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// A game with keys held at irregular moments, its record named; the recording watched from
+// the records table and then with --repeticion: the same trace line for line, the same score.
+TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
+{
+    prepara_nivel_de_ladrillos(d.ruta);
+    arranca();
+    al_menu();
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    persigue_la_pelota(14);
+    // The game may have ended on its own meanwhile; ESC then cuts the last message short.
+    if (!en_log(FIN_PARTIDA))
+        pulsa("Escape");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15)) << "no records";
+    espera_ms(300); // keys typed before the entry starts are dropped
+    escribe_teclas(x.display, ventana, "Ana");
+    pulsa("Return");
+    al_menu();
+    const auto jugada = partida(log(), 0);
+    ASSERT_GT(jugada.size(), 10u);
+    ASSERT_GT(cuenta(log(), "elimina_ladrillo: borrando"), 3);
+    // The chase met the ball: the keys held made this game what it was.
+    int raqueta = 0; // contacts at the paddle's top row
+    for (const auto &l : jugada)
+        raqueta += l.rfind("colision #1 en ", 0) == 0 && l.find("x190,") != std::string::npos;
+    EXPECT_GE(raqueta, 1);
+    ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/ultima.qrp")));
+    ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/record1.qrp")));
+    EXPECT_FALSE(existe_fichero(d.fichero("repeticiones/record2.qrp")));
+    EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0].second, "Ana");
+
+    // ---- From the records table: Down picks the one entry with a game, ENTER plays it.
+    pulsa("Down");
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 1; }, 5));
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
+    espera_ms(300); // keys pressed before the table waits for them are dropped
+    pulsa("Down");
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida del record 1"); },
+                             10))
+        << log();
+    // In real time: as long as the game took.
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA, 2); }, 60)) << log();
+    EXPECT_EQ(partida(log(), 1), jugada);
+    // Back to the table; a click on the row plays it too, and ESC ends that at once.
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
+    espera_ms(300);
+    salida_de("DISPLAY=" + x.display + " xdotool mousemove --window " + ventana + " 300 " +
+              std::to_string(ALTO / 2 - 64 + 4) + " click 1");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida", 2); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(INICIO_PARTIDA, 3); }, 10));
+    pulsa("Escape");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA, 3); }, 10));
+    // Then the menu, then out.
+    cierra_records();
+    pulsa("Escape");
+    auto r = juego->espera(15);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(r.salida, "");
+
+    // ---- --repeticion plays it and ends; the window shows the game, no menu.
+    fs::remove(d.fichero("juego.log"));
+    arranca({"--repeticion", "repeticiones/record1.qrp"});
+    r = juego->espera(90);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(partida(log(), 0), jugada);
+    EXPECT_EQ(cuenta(log(), "Creando estructura de datos jugador"), 1);
+    std::printf("repeticion: %zu lineas, %d en la raqueta, record1.qrp %ju bytes\n",
+                jugada.size(), raqueta,
+                static_cast<uintmax_t>(fs::file_size(d.fichero("repeticiones/record1.qrp"))));
+}
+
+// F10 skips the first level, the second clears itself, ESC at "NIVEL SUPERADO" leaves the
+// game before the third: --repeticion of ultima.qrp skips, clears and leaves at the same
+// places, with the same lines.
+TEST_F(RepeticionEnVentana, SaltoYAbandonoEntreNivelesSeRepiten)
+{
+    fs::create_directories(d.fichero("levels"));
+    for (int n = 0; n < 3; n++)
+        guarda_nivel(d.fichero("levels/mapa0" + std::to_string(n) + ".pcx"), {{5, 0, 49, 2 * n}});
+    guarda_records(d.fichero("quimbelo.rec"), {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+    arranca();
+    al_menu();
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("levels/mapa00.pcx"); }, 10));
+    espera_ms(400);
+    pulsa("F10");
+    // The second level clears itself at the first flight; its message waits for the third.
+    ASSERT_TRUE(espera_hasta([&] { return en_log("levels/mapa02.pcx"); }, 15)) << log();
+    espera_ms(500); // into the message's second and a half: keys before it are dropped
+    pulsa("Escape");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
+    cierra_records();
+    pulsa("Escape");
+    ASSERT_EQ(juego->espera(15).estado, 0);
+    const auto jugada = partida(log(), 0);
+    EXPECT_EQ(cuenta(log(), "carga_mapa_ladrillos: mapa obtenido"), 3) << log();
+    // Left at the message, not in play: no frame of the game read that ESC.
+    for (const auto &l : jugada)
+        EXPECT_EQ(l.find("pulso la tecla de escape"), std::string::npos) << l;
+
+    fs::remove(d.fichero("juego.log"));
+    arranca({"-p", "repeticiones/ultima.qrp"});
+    auto r = juego->espera(60);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(partida(log(), 0), jugada);
+}
+
+// A start at a level reached: clearing level 1 stores level 2 as reached; the next run's
+// menu offers it with Right and the game loads it first. A stored value beyond the levels
+// there are is clamped to the last of them.
+TEST_F(RepeticionEnVentana, EmpiezaEnUnNivelAlcanzado)
+{
+    fs::create_directories(d.fichero("levels"));
+    // One full-width brick far above the serve: the first flight clears each level.
+    guarda_nivel(d.fichero("levels/mapa00.pcx"), {{5, 0, 49, 0}});
+    guarda_nivel(d.fichero("levels/mapa01.pcx"), {{5, 0, 49, 4}});
+    guarda_records(d.fichero("quimbelo.rec"), {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+    escribe_fichero(d.fichero("quimbelo.cfg"),
+                    config_tamano(ANCHO, ALTO) + "nivel_alcanzado = 99\n");
+    for (int vez = 0; vez < 2; vez++) {
+        SCOPED_TRACE(vez);
+        arranca();
+        al_menu();
+        // Right twice: past the last level there is, it stays on it.
+        pulsa("Right");
+        pulsa("Right");
+        espera_ms(300);
+        pulsa("Return");
+        ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+        const std::string l = log();
+        const auto primera = l.find("carga_mapa_ladrillos: cargando");
+        ASSERT_NE(primera, std::string::npos);
+        EXPECT_EQ(l.find("levels/mapa01.pcx"), l.find("levels/mapa", primera)) << l;
+        EXPECT_EQ(l.find("mapa00.pcx"), std::string::npos) << l;
+        cierra_records();
+        pulsa("Escape");
+        ASSERT_EQ(juego->espera(15).estado, 0);
+        fs::remove(d.fichero("juego.log"));
+        // The second time from a file that held none: level 1 cleared reached level 2.
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO));
+        arranca();
+        al_menu();
+        pulsa("Return");
+        ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+        cierra_records();
+        pulsa("Escape");
+        ASSERT_EQ(juego->espera(15).estado, 0);
+        EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "nivel_alcanzado"), "2");
+        fs::remove(d.fichero("juego.log"));
+    }
+}
+
+// What is wrong with a recording is told at once, naming the file, with an exit status of
+// its own; a recording option without a file is the option's own fault.
+TEST(RepeticionMala, SeRechazaConSuMensajeYSuEstado)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego d;
+    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO));
+    escribe_fichero(d.fichero("vacia.qrp"), "");
+    escribe_fichero(d.fichero("ajena.qrp"), "[hiscore]\nscore1 = 5\n");
+    // The magic and version 7 of the format, and nothing more.
+    escribe_fichero(d.fichero("futura.qrp"), std::string("QRP\x1a\x07\x00", 6));
+    fs::create_directories(d.fichero("carpeta.qrp"));
+    const struct {
+        std::vector<std::string> args;
+        int estado;
+        std::string mensaje;
+    } casos[] = {
+        {{"--repeticion", "vacia.qrp"}, ESTADO_REPETICION_MALA, "'vacia.qrp' esta cortada"},
+        {{"-p", "ajena.qrp"}, ESTADO_REPETICION_MALA,
+         "'ajena.qrp' no es una repeticion de Proyecto Quimbelo"},
+        {{"-P", "futura.qrp"}, ESTADO_REPETICION_MALA,
+         "'futura.qrp' es de la version 7 del formato; este juego lee la 1"},
+        {{"--repeticion", "no_esta.qrp"}, ESTADO_REPETICION_MALA,
+         "no se pudo leer la repeticion 'no_esta.qrp': No such file or directory"},
+        {{"--repeticion", "carpeta.qrp"}, ESTADO_REPETICION_MALA,
+         "no se pudo leer la repeticion 'carpeta.qrp': Is a directory"},
+        {{"--repeticion"}, 1, "tienes que especificar un fichero de repeticion"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args{d.exe()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = ejecuta(args, x.display, d.ruta, 20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.senal, 0);
+        EXPECT_EQ(r.estado, c.estado);
+        EXPECT_NE(r.salida.find(c.mensaje), std::string::npos) << r.salida;
+    }
+}
+
+} // namespace
