@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev libpng-dev librsvg2-bin)
-PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales)
+PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales libxfixes-dev)
 # Building and checking the Debian package (scripts/paquete.sh).
 PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 

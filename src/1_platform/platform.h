@@ -1,7 +1,7 @@
 // platform.h -- the ground the game stands on: what crosses into the system. The
-// program flags word, the game clock, key presses, close requests, the game's paths and
-// file names, and the player's files written safely. Calls nothing above it: its
-// reports go up through the channels the diagnostics give it.
+// program flags word, the game clock, key presses, the mouse, close requests, the game's
+// paths and file names, and the player's files written safely. Calls nothing above it:
+// its reports go up through the channels the diagnostics give it.
 #pragma once
 
 #include <atomic>
@@ -50,6 +50,32 @@ void olvida_pulsaciones();
 // A screen waiting for a key sleeps this long between two looks at the keyboard: the
 // presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
 constexpr int PAUSA_ESPERA_MS = 10;
+
+// ---- The mouse ---------------------------------------------------------------------
+// The pointer's place is the library's mouse_x and mouse_y, on the screen; the presses
+// of its left button are counted as they come, by the library's own thread, so that a
+// click shorter than a pass of a loop is seen even while that loop sleeps. The readers
+// compare each reading with the one before: a pointer nobody moves reads as still,
+// and a machine without a mouse as a pointer that never moves nor clicks. Main thread.
+struct lectura_raton {
+    int x, y;      // the pointer, screen pixels
+    bool movido_x; // x differs from the previous reading
+    bool movido;   // x or y differs from it
+    bool clic;     // the left button went down at least once since it
+    int clic_y;    // where the pointer was as it last went down, screen row; -1 if not
+};
+// Installs the mouse and starts counting its clicks: 0, or -1 when there is no mouse,
+// which then reads as still. Pairs with finaliza_raton().
+int inicializa_raton();
+void finaliza_raton();
+// With a graphics mode set: the system's own pointer over the window, whose place the
+// library then follows exactly (true), or no pointer over it (false).
+void muestra_puntero(bool visible);
+// The pointer now, and what it did since the previous reading (or olvida_raton).
+lectura_raton toma_raton();
+// Drops the clicks made so far and takes the pointer's place as already seen: the next
+// reading sees only what happens from now on.
+void olvida_raton();
 
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops

@@ -6,7 +6,6 @@
 
 #include <allegro.h>
 
-#include <atomic>
 #include <cstring>
 
 char nombre_nuevo[TAM_NOMBRE];
@@ -143,9 +142,10 @@ bool boton_joystick()
     return joy[0].button[0].b != 0;
 }
 
-// Only presses made from now on count: a key still held from the game or the menu
-// does not close the screen, and the key that closed it does not reach the menu. The
-// joystick keeps no record of presses: its button has to be let go.
+// Only presses and clicks made from now on count: a key still held from the game or the
+// menu does not close the screen, and the key or click that closed it, or one made
+// during name entry, does not reach the menu. The joystick keeps no record of presses:
+// its button has to be let go.
 void espera_suelta_teclas()
 {
     poll_joystick();
@@ -154,6 +154,7 @@ void espera_suelta_teclas()
         poll_joystick();
     }
     olvida_pulsaciones();
+    olvida_raton();
 }
 
 // The table again, at once, as a watched game left the screen or the pick moved.
@@ -177,42 +178,9 @@ void mira_partida(int posicion)
     espera_suelta_teclas();
 }
 
-// A click of the left button, seen by the library's input thread however short: the
-// row under it, -1 for none yet. A click and its release between two looks still count.
-std::atomic<int> y_del_clic{-1};
-void (*callback_anterior)(int) = nullptr;
-
-void al_pulsar_el_raton(int banderas)
-{
-    if (banderas & MOUSE_FLAG_LEFT_DOWN)
-        y_del_clic.store(mouse_y);
-    if (callback_anterior)
-        callback_anterior(banderas);
-}
-
-void escucha_clics()
-{
-    y_del_clic.store(-1);
-    callback_anterior = mouse_callback;
-    mouse_callback = al_pulsar_el_raton;
-}
-
-void deja_de_escuchar_clics()
-{
-    mouse_callback = callback_anterior;
-    callback_anterior = nullptr;
-}
-
-int fila_pulsada()
-{
-    int y = y_del_clic.exchange(-1);
-    return y < 0 ? -1 : fila_en(y);
-}
-
 void espera_tecla_de_cierre()
 {
     int elegida = -1;
-    escucha_clics();
     for (;;) {
         poll_joystick();
         // SPACE, ENTER or ESC; the other presses are dropped with them, so none reaches the menu.
@@ -226,15 +194,19 @@ void espera_tecla_de_cierre()
         } else if (k || boton_joystick() || cierre_pedido()) {
             break;
         }
-        int fila = fila_pulsada();
-        if (se_puede_ver(fila)) {
+        // A click on a row with a game plays it; anywhere else it closes the table. The
+        // row is where the click went down, however quick: the clicks made during the
+        // replay were the replay's (mira_partida drops them).
+        lectura_raton raton = toma_raton();
+        if (raton.clic) {
+            int fila = fila_en(raton.clic_y);
+            if (!se_puede_ver(fila))
+                break;
             elegida = fila;
             mira_partida(fila);
-            fila_pulsada(); // a click during the replay was the replay's
         }
         rest(PAUSA_ESPERA_MS);
     }
-    deja_de_escuchar_clics();
 }
 
 // The library's configuration reader trims a name's ends: the name kept is the one

@@ -28,9 +28,10 @@ void guarda_record_nuevo(int posicion);
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 
 // Inserts the score when it wins a place, uncovers the table and lets the player
-// dismiss it or type the record's name; without a new record, Up and Down pick an
-// entry whose game can be watched and ENTER (or a click on it) plays it again. Returns
-// once SPACE, ENTER and ESC are released, so the menu does not read the closing key as
+// dismiss it (SPACE, ENTER, ESC, or a click anywhere but on a game to watch) or type the
+// record's name (keys only); without a new record, Up and Down pick an entry whose game
+// can be watched and ENTER (or a click on it) plays it again. Returns with the presses
+// and clicks made so far dropped, so the menu does not read the closing key or click as
 // its own: the slot the score won (its name is nombre_nuevo then), or -1.
 int muestra_records(int32_t puntos);
 

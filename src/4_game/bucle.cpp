@@ -177,6 +177,7 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
     const fotograma_grabado &f = r.pendiente;
     // The input fields as the game read them, as graba_fotograma took them.
     datos->mov_x = f.mov_x;
+    datos->raqueta_raton = f.raton * 65536; // the mouse's lead, whole pixels or 0
     if (f.sucesos & SUCESO_ESCAPE)
         lprintf("recoge_entrada_usuario: el usuario pulso la tecla de escape");
     if (f.sucesos & SUCESO_SAQUE) {
@@ -231,6 +232,7 @@ void juega_niveles(datos_juego *datos, int primer_nivel, int *niveles_cargados,
     *sin_mas_niveles = false; // the game ended on a level that did not load
     *superado = false;
     vigila_foco();
+    muestra_puntero(false); // the paddle is the pointer now
     while (!partida_terminada(datos)) {
         *sin_mas_niveles = !carga_nivel(datos, &nivel);
         if (*sin_mas_niveles) {
@@ -280,6 +282,8 @@ void prepara_saque(datos_juego *datos)
     datos->pelota_x = CENTRO_X;
     datos->pelota_y = SAQUE_Y;
     datos->raqueta_x = CENTRO_X;
+    // The paddle starts where the serve puts it: the mouse leads again once it moves.
+    datos->raqueta_raton = RATON_SUELTO;
     datos->velocidad = 0;
     datos->angulo = angulo_de_saque();
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
@@ -354,6 +358,7 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
     // A game abandoned by a close request shows no records screen: the program ends.
     if (!cierre_pedido()) {
         anuncia_final(datos, niveles_cargados, sin_mas_niveles, superado);
+        muestra_puntero(true); // the records and the menu are pointed at
         // The game of a new record is kept with it, under the name it was given.
         if (muestra_records(puntos) >= 0) {
             grabada.nombre = nombre_nuevo;
@@ -391,6 +396,7 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     termina_reproduccion();
     if (vista && !repeticion_actual.desviada && !cierre_pedido())
         anuncia_final(datos, niveles_cargados, sin_mas_niveles, superado);
+    muestra_puntero(true); // back to the records table, which takes clicks
     fija_rotulo_marcador(nullptr, nullptr);
     datos->estado = 0;
     return repeticion_actual.desviada ? ESTADO_REPETICION_MALA : 0;

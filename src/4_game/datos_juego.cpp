@@ -1,5 +1,5 @@
-// datos_juego.cpp -- the game record with its four bitmaps, and the keyboard reader:
-// held keys for the paddle, presses for everything else.
+// datos_juego.cpp -- the game record with its four bitmaps, and the reader of the player's
+// input: held keys or the mouse for the paddle, presses and clicks for everything else.
 #include "game.h"
 #include "sound.h"
 
@@ -120,4 +120,21 @@ void recoge_entrada_usuario(datos_juego *datos)
         cambia_sonido();
     if (cierre_pedido())
         datos->estado |= JUEGO_ABANDONO;
+    aplica_raton(datos, toma_raton());
+}
+
+void aplica_raton(datos_juego *datos, const lectura_raton &raton)
+{
+    if (!datos) {
+        eprintf("aplica_raton: puntero nulo");
+        return;
+    }
+    datos->raton_x = raton.x;
+    datos->raton_y = raton.y;
+    datos->raton = (raton.movido ? RATON_MOVIDO : 0) | (raton.clic ? RATON_CLIC : 0);
+    // An arrow held is moving the paddle now; while one is, the mouse waits its turn.
+    if (datos->mov_x != 0)
+        datos->raqueta_raton = RATON_SUELTO;
+    else if (raton.movido_x)
+        datos->raqueta_raton = centro_bajo_puntero(datos, raton.x);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display.h"
+#include "platform.h"
 #include "records.h"
 
 #include <allegro.h>
@@ -35,6 +36,18 @@ constexpr uint32_t PULSA_S         = 0x200; // sound off and on
 // Shown on the scoreboard and in the menu while the player keeps the sound off.
 constexpr const char *TEXTO_SIN_SONIDO = "SONIDO: NO";
 
+// What the mouse did since the previous reading, in datos_juego::raton.
+constexpr uint32_t RATON_MOVIDO = 0x01; // the pointer moved
+constexpr uint32_t RATON_CLIC   = 0x02; // the left button went down
+// datos_juego::raqueta_raton while the arrows lead the paddle (no centre is ever 0).
+constexpr fixed RATON_SUELTO = 0;
+// The farthest the mouse takes the paddle in one tick, 16.16: 8 pixels, four times the
+// arrows' speed. At the speeds a hand moves it in play the paddle keeps up with the
+// pointer from frame to frame; only a sweep across the whole field in less than a
+// quarter of a second is caught up a few frames late. A step stays well under the
+// 44 pixels (paddle and ball) that would carry the paddle through the ball.
+constexpr fixed VELOCIDAD_RATON = 8 << 16;
+
 // ---- Playfield geometry --------------------------------------------------------------
 constexpr int MAPA_ANCHO = 50; // brick map, cells
 constexpr int MAPA_ALTO = 40;
@@ -50,10 +63,15 @@ constexpr fixed MEDIA_RAQUETA = (ANCHO_RAQUETA / 2) << 16; // centre to end, 16.
 
 // Positions, speeds and angles are 16.16 fixed point; angles in 1/256 of a turn.
 struct datos_juego {
+    // Input: written only by recoge_entrada_usuario, the player's whole part in a tick.
     int8_t mov_x;      // -127 left, +127 right, 0 neither
     int8_t mov_y;      // -127 up, +127 down, 0 neither or both
     uint32_t botones;  // bit 0: ENTER held
     uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
+    fixed raqueta_raton; // playfield x the mouse leads the paddle's centre to, or RATON_SUELTO
+    int32_t raton_x;   // the pointer, screen pixels
+    int32_t raton_y;
+    uint32_t raton;    // RATON_* flags: what the mouse did since the last reading
     uint32_t estado;   // JUEGO_* flags
     int32_t ticks;     // ticks still to run in this frame
     fixed velocidad;   // pixels per tick; 0 while waiting for the serve
@@ -75,11 +93,18 @@ struct datos_juego {
 // Pairs with destruye_datos_juego().
 datos_juego *inicializa_datos_juego();
 void destruye_datos_juego(datos_juego *datos); // null allowed
-// Reads the keyboard: the arrows and ENTER held now into mov_x, mov_y, botones, and the
-// presses recorded since the last reading into pulsadas. A press of F10 adds
-// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO; a press of S turns
-// the sound over.
+// Reads the keyboard and the mouse: the arrows and ENTER held now into mov_x, mov_y,
+// botones, the presses recorded since the last reading into pulsadas, and the mouse as
+// aplica_raton takes it. A press of F10 adds JUEGO_FIN_NIVEL, a press of ESC or a close
+// request JUEGO_ABANDONO; a press of S turns the sound over. A tick reads nothing else of
+// the player.
 void recoge_entrada_usuario(datos_juego *datos);
+// Takes a reading of the mouse into raton_x, raton_y and raton, after mov_x is read.
+// Whichever moved last leads the paddle: an arrow held gives it back to the arrows
+// (raqueta_raton RATON_SUELTO), and then a horizontal move of the pointer with no arrow
+// held hands it to the mouse (raqueta_raton the centre under the pointer). A pointer
+// that does not move changes nothing.
+void aplica_raton(datos_juego *datos, const lectura_raton &raton);
 // Moves the presses recorded since the last reading into pulsadas (called by
 // recoge_entrada_usuario); presses of other keys are dropped.
 void recoge_pulsaciones(datos_juego *datos);
@@ -167,12 +192,23 @@ void mueve_pelota(datos_juego *datos);
 int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
 int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
 // After a paddle contact: reduces angulo to one turn and turns it by 8 units
-// toward the arrow held (mov_x), keeping it off the vertical and the horizontal.
+// with the paddle's direction (direccion_raqueta: right turns it left), keeping it off
+// the vertical and the horizontal.
 void dirige_pelota(datos_juego *datos);
 
 // ---- Paddle and ball loss --------------------------------------------------------------------
 void comprueba_pelota_perdida(datos_juego *datos);
+// Moves the paddle by paso_raqueta, never into the ball, within the playfield.
 void mueve_raqueta(datos_juego *datos);
+// This tick's paddle step (16.16): mov_x's under the arrows; under the mouse, the way to
+// raqueta_raton, at most VELOCIDAD_RATON long.
+fixed paso_raqueta(const datos_juego *datos);
+// Which way the player moves the paddle: -1 left, +1 right, 0 neither. A contact with
+// the ball steers it by this, the same with the mouse as with the arrows.
+int direccion_raqueta(const datos_juego *datos);
+// The paddle centre (16.16) under a pointer at screen column x: the playfield pixel
+// there, kept within the paddle's limits.
+fixed centro_bajo_puntero(const datos_juego *datos, int x);
 // 1 when moving the paddle by `paso` would push it into the ball, else 0.
 int colision_pelota_raqueta(datos_juego *datos, fixed paso);
 
@@ -265,7 +301,7 @@ constexpr uint8_t SUCESOS_VALIDOS  = 0x0F;
 struct fotograma_grabado {
     int32_t ticks = 0;   // 1 or more
     int8_t mov_x = 0;    // the record's mov_x
-    int16_t raton = 0;   // room for the mouse's own field (version 1 writes 0)
+    int16_t raton = 0;   // the record's raqueta_raton in whole pixels; 0 RATON_SUELTO
     uint8_t sucesos = 0; // SUCESO_*
 };
 

@@ -1,4 +1,5 @@
-// menu.cpp -- the main menu: the home screen that starts games, shows the records and quits.
+// menu.cpp -- the main menu: the home screen that starts games, shows the records and quits,
+// under the arrows and ENTER or the pointer and its click.
 #include "game.h"
 #include "sound.h"
 
@@ -58,7 +59,32 @@ void mueve_nivel(uint32_t pulsadas)
         }
 }
 
-// Acts on ENTER. Returns the non-zero result of a game that could not run, else 0.
+// The entry under the pointer at screen row y: the three entries fill the second,
+// fourth and sixth of seven bands across the whole width. -1 between them.
+int opcion_bajo_puntero(int y)
+{
+    int h = SCREEN_H / 7;
+    if (h <= 0 || y < 0)
+        return -1;
+    int banda = y / h;
+    if (banda % 2 == 0 || banda / 2 >= NUM_OPCIONES)
+        return -1;
+    return banda / 2;
+}
+
+// Pointing at an entry selects it, after the arrows' presses. True when a click on an
+// entry chose it.
+bool apunta_con_raton(const datos_juego *datos)
+{
+    int apuntada = opcion_bajo_puntero(datos->raton_y);
+    if (apuntada < 0 || !(datos->raton & (RATON_MOVIDO | RATON_CLIC)))
+        return false;
+    opcion_menu = apuntada;
+    return (datos->raton & RATON_CLIC) != 0;
+}
+
+// Acts on ENTER or a click. Returns the non-zero result of a game that could not run,
+// else 0.
 int actua_sobre_opcion(datos_juego *datos)
 {
     switch (opcion_menu) {
@@ -90,6 +116,7 @@ int juego()
         nivel_menu = 1;
     permite_ver_records(datos);
     dibuja_menu();
+    olvida_raton(); // the pointer where it is now selects nothing until it moves
 
     // ESC, F10 and a close request also raise flags here, and any flag ends the menu.
     while (datos->estado == 0) {
@@ -98,6 +125,7 @@ int juego()
         int anterior = opcion_menu, nivel_anterior = nivel_menu;
         mueve_seleccion(datos->pulsadas);
         mueve_nivel(datos->pulsadas);
+        bool clic = apunta_con_raton(datos);
         bool cambio = opcion_menu != anterior || nivel_menu != nivel_anterior;
         if (cambio)
             suena(SONIDO_MENU_MUEVE);
@@ -111,7 +139,7 @@ int juego()
             muestra_pantalla_ayuda();
             dibuja_menu();
         }
-        if (datos->pulsadas & PULSA_ENTER) {
+        if ((datos->pulsadas & PULSA_ENTER) || clic) {
             suena(SONIDO_MENU_ELIGE);
             int r = actua_sobre_opcion(datos);
             if (r != 0) {

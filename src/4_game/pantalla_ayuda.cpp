@@ -83,4 +83,6 @@ void muestra_pantalla_ayuda()
     olvida_pulsaciones();
     while (!cierre_pedido() && !tecla_pulsada({KEY_F1, KEY_ESC, KEY_ENTER}))
         rest(PAUSA_ESPERA_MS);
+    // A click made meanwhile chooses nothing on the menu behind it.
+    olvida_raton();
 }

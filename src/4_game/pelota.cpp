@@ -159,9 +159,10 @@ void dirige_pelota(datos_juego *datos)
 
     fixed a = static_cast<fixed>(static_cast<uint32_t>(datos->angulo) & (VUELTA - 1));
     datos->angulo = a;
-    if (datos->mov_x == 0 || a >= fixed(MEDIA_VUELTA))
+    int direccion = direccion_raqueta(datos);
+    if (direccion == 0 || a >= fixed(MEDIA_VUELTA))
         return;
-    if (datos->mov_x > 0) {
+    if (direccion > 0) {
         a += OCTAVO;
         if (a > CASI_VERTICAL_BAJO && a < CASI_VERTICAL_ALTO)
             a = CASI_VERTICAL_BAJO;

@@ -1,4 +1,5 @@
-// raqueta.cpp -- the paddle under the arrow keys, kept inside the playfield and never pushed into the ball, and the test for a ball fallen out.
+// raqueta.cpp -- the paddle under the arrow keys or the mouse, kept inside the playfield and
+// never pushed into the ball, and the test for a ball fallen out.
 #include "game.h"
 
 #include "diagnostics.h"
@@ -11,7 +12,50 @@ constexpr fixed TOPE_RAQUETA = FILA_RAQUETA << 16;
 constexpr fixed FONDO_CAMPO = 200 << 16;
 constexpr int32_t VELOCIDAD_RAQUETA = 1032; // per unit of mov_x: 127 -> just under 2 px/tick
 
+// The right-most place of the paddle's centre: the whole paddle inside the field.
+fixed limite_derecho(const datos_juego *datos)
+{
+    int ancho = datos->buffer ? datos->buffer->w : ANCHO_CAMPO;
+    return (ancho - ANCHO_RAQUETA / 2) * 65536;
+}
+
 } // namespace
+
+fixed paso_raqueta(const datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("paso_raqueta: puntero nulo");
+        return 0;
+    }
+    if (datos->raqueta_raton == RATON_SUELTO)
+        return datos->mov_x * VELOCIDAD_RAQUETA;
+    int64_t falta = int64_t(datos->raqueta_raton) - datos->raqueta_x;
+    if (falta > VELOCIDAD_RATON)
+        return VELOCIDAD_RATON;
+    if (falta < -VELOCIDAD_RATON)
+        return -VELOCIDAD_RATON;
+    return static_cast<fixed>(falta);
+}
+
+int direccion_raqueta(const datos_juego *datos)
+{
+    fixed paso = paso_raqueta(datos);
+    return paso > 0 ? 1 : paso < 0 ? -1 : 0;
+}
+
+fixed centro_bajo_puntero(const datos_juego *datos, int x)
+{
+    if (!datos) {
+        eprintf("centro_bajo_puntero: puntero nulo");
+        return RATON_SUELTO;
+    }
+    int por_pixel = escala > 0 ? escala : 1;
+    // Left of the field or over the scoreboard, the paddle waits at that wall.
+    fixed centro = ((x - origen_x) / por_pixel) * 65536;
+    if (centro < MEDIA_RAQUETA)
+        return MEDIA_RAQUETA;
+    return centro > limite_derecho(datos) ? limite_derecho(datos) : centro;
+}
 
 void comprueba_pelota_perdida(datos_juego *datos)
 {
@@ -45,12 +89,12 @@ void mueve_raqueta(datos_juego *datos)
         eprintf("mueve_raqueta: puntero nulo");
         return;
     }
-    fixed paso = datos->mov_x * VELOCIDAD_RAQUETA;
+    fixed paso = paso_raqueta(datos);
     if (colision_pelota_raqueta(datos, paso) == 0)
         datos->raqueta_x += paso;
     if (datos->raqueta_x <= MEDIA_RAQUETA)
         datos->raqueta_x = MEDIA_RAQUETA;
-    fixed limite = (datos->buffer->w - 20) * 65536;
+    fixed limite = limite_derecho(datos);
     if (datos->raqueta_x >= limite)
         datos->raqueta_x = limite;
 }

@@ -216,6 +216,9 @@ bool decodifica_fotograma(lector *l, fotograma_grabado *f, bool *dos)
         if (!l->u16(&v))
             return false;
         f->raton = static_cast<int16_t>(v);
+        // Only a paddle centre the mouse can lead to: inside the field, never 0.
+        if (f->raton < ANCHO_RAQUETA / 2 || f->raton > ANCHO_CAMPO - ANCHO_RAQUETA / 2)
+            return false;
     }
     if (cabeza & F_SUCESOS) {
         if (!l->u8(&v) || (v & ~SUCESOS_VALIDOS))
@@ -457,6 +460,7 @@ void graba_fotograma(const datos_juego *datos, int32_t ticks, uint8_t sucesos)
     fotograma_grabado f;
     f.ticks = ticks;
     f.mov_x = datos->mov_x;
+    f.raton = static_cast<int16_t>(datos->raqueta_raton >> 16); // whole pixels, 0 unled
     f.sucesos = sucesos;
     en_curso.r.fotogramas.push_back(f);
     en_curso.ticks_sin_guardar += ticks;

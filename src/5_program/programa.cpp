@@ -124,7 +124,7 @@ int inicializa_programa(int argc, char **argv)
     install_keyboard();
     poll_keyboard();
     install_timer();
-    install_mouse();
+    inicializa_raton();
     install_int_ex(cuenta_ticks, BPS_TO_TIMER(100));
     install_int_ex(cuenta_segundos, SECS_TO_TIMER(1));
     instala_senales_de_cierre();
@@ -140,6 +140,7 @@ int inicializa_programa(int argc, char **argv)
         resultado = entra_en_modo_grafico();
         if (resultado != 0)
             return resultado;
+        muestra_puntero(true);
     }
     resultado = inicializa_logging(CAPACIDAD_LOG);
     if (resultado != 0)
@@ -163,7 +164,7 @@ void finaliza_programa()
     finaliza_logging();
     sal_del_modo_grafico();
     finaliza_sonido();
-    remove_mouse();
+    finaliza_raton();
     remove_timer();
     remove_keyboard();
     // The merge with the file may move entries: their games move with them.

@@ -135,6 +135,23 @@ void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
     w = marcador / 2;
 }
 
+const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
+const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+
+std::vector<std::string> lineas_primera_partida(const std::string &log)
+{
+    std::vector<std::string> r;
+    bool dentro = false;
+    for (const auto &l : lineas_de(log)) {
+        dentro = dentro || l == INICIO_PARTIDA;
+        if (dentro)
+            r.push_back(l);
+        if (dentro && l.rfind(FIN_PARTIDA, 0) == 0)
+            break;
+    }
+    return r;
+}
+
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
 {
     for (int j = y; j < y + h; j++)

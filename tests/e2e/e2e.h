@@ -51,6 +51,12 @@ struct pantalla {
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);
 
+// The log lines that open and close a game; the second ends with the score.
+extern const std::string INICIO_PARTIDA;
+extern const std::string FIN_PARTIDA;
+// The lines of a log's first game, from INICIO_PARTIDA to its FIN_PARTIDA line.
+std::vector<std::string> lineas_primera_partida(const std::string &log);
+
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);
 

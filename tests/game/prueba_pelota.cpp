@@ -1,7 +1,7 @@
-// prueba_pelota.cpp -- the ball's flight on the real library: the three worked bounces
-// to the character of their log lines, the paddle's steering, the serve wait, the
-// unprobed last fraction of a tick, angles that drift past one turn, and the bound
-// on the speed.
+// prueba_pelota.cpp -- the ball's flight on the real library: the worked bounces to the
+// character of their log lines, the paddle's steering by the arrows and by the mouse, the
+// serve wait, the unprobed last fraction of a tick, angles that drift past one turn, and
+// the bound on the speed.
 #include "juego_prueba.h"
 
 #include <climits>
@@ -15,6 +15,7 @@ struct caso_rebote {
     int8_t mov_x;
     std::vector<std::string> log;
     int x_final, y_final, angulo_final, puntos;
+    int raton = 0; // playfield column the mouse leads the paddle to; 0 the arrows lead
 };
 
 const caso_rebote CASOS_REBOTE[] = {
@@ -33,6 +34,19 @@ const caso_rebote CASOS_REBOTE[] = {
      {"colision #1 en 125x190, angulo_col: 192, angulo 192, direccion 0 65536",
       "colision #2 en 125x190, movimiento vertical permitido: dx:0 dy:-1, nuevo angulo 64"},
      125, 186, 72, 0},
+    // The mouse steers as the arrows do: by the way it is taking the paddle.
+    {"raqueta_llevada_a_la_derecha_por_el_raton", 125, 187, 192, {}, 0,
+     {"colision #1 en 125x190, angulo_col: 192, angulo 192, direccion 0 65536",
+      "colision #2 en 125x190, movimiento vertical permitido: dx:0 dy:-1, nuevo angulo 64"},
+     125, 186, 72, 0, 200},
+    {"raqueta_llevada_a_la_izquierda_por_el_raton", 125, 187, 192, {}, 0,
+     {"colision #1 en 125x190, angulo_col: 192, angulo 192, direccion 0 65536",
+      "colision #2 en 125x190, movimiento vertical permitido: dx:0 dy:-1, nuevo angulo 64"},
+     125, 186, 56, 0, 124},
+    {"raqueta_quieta_bajo_el_raton", 125, 187, 192, {}, 0,
+     {"colision #1 en 125x190, angulo_col: 192, angulo 192, direccion 0 65536",
+      "colision #2 en 125x190, movimiento vertical permitido: dx:0 dy:-1, nuevo angulo 64"},
+     125, 186, 64, 0, 125},
 };
 
 void PrintTo(const caso_rebote &c, std::ostream *os) { *os << c.nombre; }
@@ -46,6 +60,7 @@ TEST_P(RebotesEjemplo, ReproducenSuLogYSuEstado)
     coloca_pelota(c.x, c.y, c.angulo);
     pon_ladrillos(c.ladrillos, 3);
     datos->mov_x = c.mov_x;
+    datos->raqueta_raton = px(c.raton);
 
     mueve_pelota(datos);
 

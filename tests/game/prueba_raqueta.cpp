@@ -1,5 +1,6 @@
-// prueba_raqueta.cpp -- the paddle's limits and its refusal to push into the ball,
-// and the test for a ball fallen out at the bottom.
+// prueba_raqueta.cpp -- the paddle's limits and its refusal to push into the ball, under
+// the arrows and under the mouse, which of the two leads, and the test for a ball fallen
+// out at the bottom.
 #include "juego_prueba.h"
 
 namespace {
@@ -65,6 +66,80 @@ TEST_F(PruebaJuego, ConLaPelotaPorEncimaLaRaquetaPasaDebajo)
     EXPECT_EQ(datos->raqueta_x, px(230));
 }
 
+// Under the mouse the paddle goes to the centre asked for in steps of at most 8 pixels,
+// lands on it exactly, and stays.
+TEST_F(PruebaJuego, ElRatonLlevaLaRaquetaASuSitioAOchoPixelesPorTickComoMucho)
+{
+    coloca_pelota(125, 100, 64, 0);
+    struct { fixed desde; int hasta; int ticks; } casos[] = {
+        {px(125), 60, 9},         // 65 pixels: eight steps of 8, then the last 1
+        {px(125), 230, 14},       // to the right wall
+        {px(125), 128, 1},        // a short way in one step
+        {px(125) + 131064, 125, 1}, // from where the arrows left it, a fraction included
+        {px(125), 125, 0},
+    };
+    for (const auto &c : casos) {
+        datos->raqueta_x = c.desde;
+        datos->raqueta_raton = px(c.hasta);
+        int ticks = 0;
+        for (int t = 0; t < 40; t++) {
+            fixed antes = datos->raqueta_x;
+            mueve_raqueta(datos);
+            EXPECT_LE(std::abs(datos->raqueta_x - antes), VELOCIDAD_RATON);
+            if (datos->raqueta_x != antes)
+                ticks++;
+        }
+        EXPECT_EQ(datos->raqueta_x, px(c.hasta)) << "to " << c.hasta;
+        EXPECT_EQ(ticks, c.ticks) << "to " << c.hasta;
+    }
+}
+
+// The ball level with the paddle stops the mouse's paddle as it stops the arrows'.
+TEST_F(PruebaJuego, ElRatonTampocoEmpujaLaPelotaDeLado)
+{
+    coloca_pelota(150, 189, 64, 0); // left edge 148
+    datos->raqueta_x = px(100);
+    datos->raqueta_raton = px(200);
+    for (int tick = 0; tick < 50; tick++)
+        mueve_raqueta(datos);
+    EXPECT_EQ(datos->raqueta_x, px(124)) << "three steps of 8; a fourth would reach 148";
+}
+
+// Whichever moved last leads: a horizontal move of the pointer hands the paddle to the
+// mouse, an arrow held takes it back, and a pointer left alone changes nothing.
+TEST_F(PruebaJuego, MandaLoQueSeMovioUltimo)
+{
+    int escala_antes = escala, origen_antes = origen_x;
+    escala = 2; // a 640 x 480 screen: the field from column 6
+    origen_x = 6;
+    struct { int8_t mov_x; lectura_raton raton; fixed lleva; const char *que; } pasos[] = {
+        {0, {300, 100, false, false, false}, RATON_SUELTO, "a pointer that never moved"},
+        {0, {300, 150, false, true, false}, RATON_SUELTO, "a move up or down"},
+        {0, {126, 150, true, true, false}, px(60), "a move sideways"},
+        {0, {126, 150, false, false, true}, px(60), "the pointer still, with a click"},
+        {-127, {140, 150, true, true, false}, RATON_SUELTO, "an arrow held, the mouse moving too"},
+        {0, {140, 150, false, false, false}, RATON_SUELTO, "the arrow let go, the pointer still"},
+        {0, {639, 150, true, true, false}, px(230), "over the scoreboard"},
+        {0, {0, 150, true, true, false}, px(20), "left of the field"},
+    };
+    for (const auto &p : pasos) {
+        datos->mov_x = p.mov_x;
+        aplica_raton(datos, p.raton);
+        EXPECT_EQ(datos->raqueta_raton, p.lleva) << p.que;
+        EXPECT_EQ(datos->raton_x, p.raton.x) << p.que;
+        EXPECT_EQ(datos->raton_y, p.raton.y) << p.que;
+        EXPECT_EQ(datos->raton, (p.raton.movido ? RATON_MOVIDO : 0u) | (p.raton.clic ? RATON_CLIC : 0u))
+            << p.que;
+    }
+    // A serve puts the paddle in the middle: the mouse leads again only once it moves.
+    datos->raqueta_raton = px(60);
+    prepara_saque(datos);
+    EXPECT_EQ(datos->raqueta_raton, RATON_SUELTO);
+    EXPECT_EQ(datos->raqueta_x, px(125));
+    escala = escala_antes;
+    origen_x = origen_antes;
+}
+
 TEST_F(PruebaJuego, ColisionPelotaRaquetaMideLosBordesIncluidos)
 {
     coloca_pelota(150, 190, 64, 0);
@@ -82,10 +157,12 @@ TEST_F(PruebaJuego, ColisionPelotaRaquetaMideLosBordesIncluidos)
     EXPECT_EQ(colision_pelota_raqueta(nullptr, 0), 1);
     mueve_raqueta(nullptr);
     comprueba_pelota_perdida(nullptr);
+    aplica_raton(nullptr, lectura_raton{});
     EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{
                                    "\ncolision_pelota_raqueta: puntero nulo",
                                    "\nmueve_raqueta: puntero nulo",
                                    "\ncomprueba_pelota_perdida: puntero nulo",
+                                   "\naplica_raton: puntero nulo",
                                }));
 }
 

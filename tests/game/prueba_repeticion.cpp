@@ -34,7 +34,7 @@ repeticion una_partida(int32_t puntos = 123, const std::string &nombre = "Begoñ
     f = {};
     f.ticks = 2;
     f.mov_x = 40; // a value no key gives, as another input might
-    f.raton = -300;
+    f.raton = 60; // the mouse leading the paddle to column 60
     f.sucesos = SUCESO_SAQUE | SUCESO_ESCAPE | SUCESO_ABANDONO | SUCESO_FIN_NIVEL;
     r.fotogramas.push_back(f);
     return r;
@@ -136,6 +136,10 @@ TEST_F(Repeticion, CadaFalloConSuMotivo)
         {"fotograma de mas de una hora",
          con([](repeticion &r) { r.fotogramas[0].ticks = 360001; }), REPETICION_IMPOSIBLE},
         {"suceso desconocido", con([](repeticion &r) { r.fotogramas[0].sucesos = 0x80; }),
+         REPETICION_IMPOSIBLE},
+        {"raton fuera del campo", con([](repeticion &r) { r.fotogramas[0].raton = -300; }),
+         REPETICION_IMPOSIBLE},
+        {"raton mas alla de la pared", con([](repeticion &r) { r.fotogramas[0].raton = 231; }),
          REPETICION_IMPOSIBLE},
         {"nombre que no es UTF-8", con([](repeticion &r) { r.nombre = "Bego\xf1" "a"; }),
          REPETICION_IMPOSIBLE},

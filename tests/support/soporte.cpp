@@ -435,6 +435,27 @@ bool pide_cierre_ventana(const std::string &display, const std::string &ventana)
     return system((con_display(display) + QUIMBELO_PIDE_CIERRE + " " + ventana).c_str()) == 0;
 }
 
+void mueve_raton(const std::string &display, const std::string &ventana, int x, int y)
+{
+    xdotool(display, "mousemove --window " + ventana + " " + std::to_string(x) + " " +
+                         std::to_string(y));
+}
+
+void haz_clic(const std::string &display)
+{
+    xdotool(display, "mousedown 1");
+    espera_ms(60);
+    xdotool(display, "mouseup 1");
+}
+
+bool puntero_visible(const std::string &display)
+{
+    int estado = -1;
+    std::string visibles =
+        salida_de(con_display(display) + QUIMBELO_PUNTERO_VISIBLE + " 2>/dev/null", &estado);
+    return estado == 0 && std::atoi(visibles.c_str()) > 0;
+}
+
 uint32_t imagen::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= ancho || y >= alto)

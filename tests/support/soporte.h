@@ -144,6 +144,13 @@ void escribe_teclas(const std::string &display, const std::string &ventana, cons
 // in the same instant, the taps one right after the other.
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
                 int veces = 1);
+// Moves the pointer to (x, y) of the window, as a hand on the mouse does.
+void mueve_raton(const std::string &display, const std::string &ventana, int x, int y);
+// A click of the left button where the pointer is, held 60 ms as a finger holds it: the
+// library sees no press whose release reaches it at the same time.
+void haz_clic(const std::string &display);
+// Whether the pointer shows where it is now; false also when the server cannot tell.
+bool puntero_visible(const std::string &display);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
