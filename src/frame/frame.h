@@ -49,6 +49,11 @@ void olvida_pulsaciones();
 // presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
 constexpr int PAUSA_ESPERA_MS = 10;
 
+// ---- The game's window -----------------------------------------------------------------
+// Sends what has been drawn on the screen to the X server now, under the library's
+// lock; nothing without a display (the library's system without one, say).
+void envia_pantalla();
+
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops
 // of the menu, of play and of the records screen read it and leave through their
