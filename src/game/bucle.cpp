@@ -81,6 +81,8 @@ void prepara_saque(datos_juego *datos)
     datos->pelota_x = CENTRO_X;
     datos->pelota_y = SAQUE_Y;
     datos->raqueta_x = CENTRO_X;
+    // A press made on the menu or before a lost ball moves nothing.
+    datos->toques_x[0] = datos->toques_x[1] = 0;
     datos->velocidad = 0;
     // Never seeded: every run serves the same angles, 32 to 95 units (upward).
     datos->angulo = ((rand() % 64) + 32) << 16;

@@ -15,6 +15,7 @@ constexpr int LADO_PELOTA = 5;
 constexpr int ANCHO_RAQUETA = 40;
 constexpr int ALTO_RAQUETA = 5;
 constexpr int MOVIMIENTO = 127;
+constexpr int MAXIMO_TOQUES = 100; // steps of presses waiting for ticks, each way
 
 // The keys whose presses the menu and play act on.
 constexpr struct {
@@ -23,6 +24,7 @@ constexpr struct {
 } TECLAS_PULSADAS[] = {
     {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
     {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},   {KEY_P, PULSA_P},
+    {KEY_LEFT, PULSA_IZQUIERDA}, {KEY_RIGHT, PULSA_DERECHA},
 };
 
 void dibuja_sprites(datos_juego *datos)
@@ -110,6 +112,12 @@ void recoge_entrada_usuario(datos_juego *datos)
     // Skipping a level and leaving act once per press, however long the key is held.
     // The key buffer is not emptied on F10: that would drop the presses that follow.
     recoge_pulsaciones(datos);
+    // A tap too short to be seen held still moves the paddle: a step of its own, kept
+    // through the readings made while play waits for the next tick.
+    if ((datos->pulsadas & PULSA_IZQUIERDA) && datos->toques_x[0] < MAXIMO_TOQUES)
+        datos->toques_x[0]++;
+    if ((datos->pulsadas & PULSA_DERECHA) && datos->toques_x[1] < MAXIMO_TOQUES)
+        datos->toques_x[1]++;
     if (datos->pulsadas & PULSA_F10)
         datos->estado |= JUEGO_FIN_NIVEL;
     if (datos->pulsadas & PULSA_ESC) {

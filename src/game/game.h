@@ -21,6 +21,8 @@ constexpr uint32_t PULSA_ENTER  = 0x04;
 constexpr uint32_t PULSA_F10    = 0x08;
 constexpr uint32_t PULSA_ESC    = 0x10;
 constexpr uint32_t PULSA_P      = 0x20;
+constexpr uint32_t PULSA_IZQUIERDA = 0x40;
+constexpr uint32_t PULSA_DERECHA   = 0x80;
 
 constexpr int MAPA_ANCHO = 50; // brick map, cells
 constexpr int MAPA_ALTO = 40;
@@ -30,6 +32,7 @@ constexpr int LADO_CELDA = 5;  // playfield pixels per cell side
 struct datos_juego {
     int8_t mov_x;      // -127 left, +127 right, 0 neither
     int8_t mov_y;      // -127 up, +127 down, 0 neither or both
+    uint8_t toques_x[2]; // presses of Left [0] and Right [1] whose step is not yet taken
     uint32_t botones;  // bit 0: ENTER held
     uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
     uint32_t estado;   // JUEGO_* flags
@@ -54,7 +57,8 @@ datos_juego *inicializa_datos_juego();
 void destruye_datos_juego(datos_juego *datos); // null allowed
 // Reads the keyboard: the arrows and ENTER held now into mov_x, mov_y, botones, and the
 // presses recorded since the last reading into pulsadas. A press of F10 adds
-// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO.
+// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO. A press of Left or
+// Right adds a step to toques_x, kept until a tick of the paddle takes it.
 void recoge_entrada_usuario(datos_juego *datos);
 // Moves the presses recorded since the last reading into pulsadas (called by
 // recoge_entrada_usuario); presses of other keys are dropped.

@@ -12,6 +12,24 @@ constexpr fixed MEDIA_RAQUETA = 20 << 16;  // half the paddle's 40 pixels
 constexpr fixed FILA_RAQUETA = 190 << 16;  // the paddle's top row
 constexpr fixed FONDO_CAMPO = 200 << 16;
 constexpr int32_t VELOCIDAD_RAQUETA = 1032; // per unit of mov_x: 127 -> just under 2 px/tick
+constexpr int MOVIMIENTO_MAXIMO = 127;      // mov_x with an arrow held
+
+// An arrow held moves the paddle every tick, its press with the first; a press whose key
+// was not seen held (a tap between two readings) moves it one tick of its own.
+int movimiento_de_la_raqueta(datos_juego *datos)
+{
+    uint8_t *toques = datos->toques_x;
+    int lado;
+    if (datos->mov_x != 0)
+        lado = datos->mov_x > 0 ? 1 : 0;
+    else if (toques[0] > 0 || toques[1] > 0)
+        lado = toques[0] > 0 ? 0 : 1;
+    else
+        return 0;
+    if (toques[lado] > 0)
+        toques[lado]--;
+    return datos->mov_x != 0 ? datos->mov_x : (lado ? MOVIMIENTO_MAXIMO : -MOVIMIENTO_MAXIMO);
+}
 
 } // namespace
 
@@ -47,7 +65,7 @@ void mueve_raqueta(datos_juego *datos)
         eprintf("mueve_raqueta: puntero nulo");
         return;
     }
-    fixed paso = datos->mov_x * VELOCIDAD_RAQUETA;
+    fixed paso = movimiento_de_la_raqueta(datos) * VELOCIDAD_RAQUETA;
     if (colision_pelota_raqueta(datos, paso) == 0)
         datos->raqueta_x += paso;
     if (datos->raqueta_x <= MEDIA_RAQUETA)

@@ -138,6 +138,15 @@ void escribe_teclas(const std::string &display, const std::string &ventana, cons
 // in the same instant, the taps one right after the other.
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
                 int veces = 1);
+// A key tapped with no time held at all (its press and its release sent together), and
+// the pause before the next tap.
+struct toque {
+    std::string tecla;
+    int pausa_ms;
+};
+// Sends the taps to the focused window in one go, with their pauses between them.
+void toca_en_serie(const std::string &display, const std::string &ventana,
+                   const std::vector<toque> &toques);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
