@@ -84,7 +84,8 @@ void _escribe_texto(BITMAP *destino, FONT *fuente, int x, int y, int ancho, int 
                     int color, int fondo, const char *texto);
 
 // ---- Playfield drawing ------------------------------------------------------------------------------
-// One frame: repaint, ball, paddle, vsync, scoreboard, copy.
+// One frame: repaint, ball, paddle, the retrace (only a real one: none in a window),
+// scoreboard, copy, and what was copied sent to the X server.
 void dibuja_pantalla(datos_juego *datos);
 void dibujar_pelota(datos_juego *datos);
 void dibujar_raqueta(datos_juego *datos);

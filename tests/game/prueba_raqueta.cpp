@@ -37,6 +37,40 @@ TEST_F(PruebaJuego, LaRaquetaNoSaleDelCampo)
     }
 }
 
+// Presses of the arrows waiting for ticks (toques_x: left, right): with no arrow held each
+// tick takes one of them, a step; an arrow held takes its own press with its first step.
+TEST_F(PruebaJuego, CadaPulsacionNoVistaSostenidaDaUnPaso)
+{
+    coloca_pelota(125, 100, 64, 0);
+    constexpr fixed PASO = 131064;
+    struct {
+        const char *caso;
+        uint8_t izquierda, derecha;
+        int8_t mov_x;
+        int ticks;
+        fixed hasta;
+        uint8_t quedan_izquierda, quedan_derecha;
+    } casos[] = {
+        {"a tap left", 1, 0, 0, 3, px(125) - PASO, 0, 0},
+        {"two taps right", 0, 2, 0, 3, px(125) + 2 * PASO, 0, 0},
+        {"one each way", 1, 1, 0, 3, px(125), 0, 0},
+        {"right held, its press", 0, 1, 127, 3, px(125) + 3 * PASO, 0, 0},
+        {"right held, a tap left waits", 1, 1, 127, 2, px(125) + 2 * PASO, 1, 0},
+        {"none", 0, 0, 0, 2, px(125), 0, 0},
+    };
+    for (const auto &c : casos) {
+        datos->raqueta_x = px(125);
+        datos->toques_x[0] = c.izquierda;
+        datos->toques_x[1] = c.derecha;
+        datos->mov_x = c.mov_x;
+        for (int t = 0; t < c.ticks; t++)
+            mueve_raqueta(datos);
+        EXPECT_EQ(datos->raqueta_x, c.hasta) << c.caso;
+        EXPECT_EQ(datos->toques_x[0], c.quedan_izquierda) << c.caso;
+        EXPECT_EQ(datos->toques_x[1], c.quedan_derecha) << c.caso;
+    }
+}
+
 // The ball level with the paddle: the paddle moves up to it and stops there.
 TEST_F(PruebaJuego, LaRaquetaNoEmpujaLaPelotaDeLado)
 {
