@@ -1,0 +1,16 @@
+// servidor_x.cpp -- the game's window on the X server: what was drawn reaches the server at once.
+#include <allegro.h>
+// The library's own X11 state and lock; it must come after allegro.h.
+#include <xalleg.h>
+
+#include "platform.h"
+
+void envia_pantalla()
+{
+    // The library only queues its copies to the window; the server would get them
+    // at the library's next look at its events, a frame or more later.
+    XLOCK();
+    if (_xwin.display)
+        XFlush(_xwin.display);
+    XUNLOCK();
+}
