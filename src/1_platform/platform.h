@@ -1,6 +1,7 @@
 // platform.h -- the ground the game stands on: what crosses into the system. The
-// program flags word, the game clock, key presses, close requests, the game's paths and
-// file names, and the player's files written safely. Calls nothing above it: its
+// program flags word, the game clock, key presses, close requests, the window's drawing
+// sent to the X server, the game's paths and file names, and the player's files written
+// safely. Calls nothing above it: its
 // reports go up through the channels the diagnostics give it.
 #pragma once
 

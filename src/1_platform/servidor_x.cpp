@@ -9,8 +9,16 @@ void envia_pantalla()
 {
     // The library only queues its copies to the window; the server would get them
     // at the library's next look at its events, a frame or more later.
+#if defined(__clang__)
+// The library's lock counts with ++ and -- on a volatile, which C++20 deprecates.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-volatile"
+#endif
     XLOCK();
     if (_xwin.display)
         XFlush(_xwin.display);
     XUNLOCK();
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 }
