@@ -376,7 +376,7 @@ std::string busca_ventana(const std::string &display, double segundos)
                   std::chrono::milliseconds(static_cast<long>(segundos * 1000));
     do {
         std::string s = salida_de(con_display(display) +
-                                  "xdotool search --onlyvisible --class allegro 2>/dev/null");
+                                  "xdotool search --onlyvisible --class Quimbelo 2>/dev/null");
         std::istringstream lineas(s);
         std::string w;
         if (lineas >> w)
