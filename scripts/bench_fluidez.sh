@@ -70,7 +70,7 @@ export DISPLAY=":$(head -1 "$tmp/display")"
 ventana=
 busca_ventana() {
     for _ in $(seq 100); do
-        ventana=$(xdotool search --onlyvisible --class Quimbelo 2>/dev/null | head -1 || true)
+        ventana=$(xdotool search --onlyvisible --name '^Proyecto Quimbelo$' 2>/dev/null | head -1 || true)
         [ -n "$ventana" ] && return 0
         sleep 0.1
     done
