@@ -1,8 +1,8 @@
 // platform.h -- the ground the game stands on: what crosses into the system. The
 // program flags word, the game clock, key presses, close requests, the window's drawing
 // sent to the X server, the game's paths and file names, and the player's files written
-// safely. Calls nothing above it: its
-// reports go up through the channels the diagnostics give it.
+// safely. Calls nothing above it: its reports go up through the channels the
+// diagnostics give it.
 #pragma once
 
 #include <atomic>
