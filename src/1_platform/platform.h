@@ -1,7 +1,8 @@
 // platform.h -- the ground the game stands on: what crosses into the system. The
-// program flags word, the game clock, key presses, the mouse, close requests, the game's
-// paths and file names, and the player's files written safely. Calls nothing above it:
-// its reports go up through the channels the diagnostics give it.
+// program flags word, the game clock, key presses, the mouse, close requests, the window's
+// drawing sent to the X server, the game's paths and file names, and the player's files
+// written safely. Calls nothing above it: its reports go up through the channels the
+// diagnostics give it.
 #pragma once
 
 #include <atomic>
@@ -76,6 +77,10 @@ lectura_raton toma_raton();
 // Drops the clicks made so far and takes the pointer's place as already seen: the next
 // reading sees only what happens from now on.
 void olvida_raton();
+// ---- The game's window -----------------------------------------------------------------
+// Sends what has been drawn on the screen to the X server now, under the library's
+// lock; nothing without a display (the library's system without one, say).
+void envia_pantalla();
 
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops

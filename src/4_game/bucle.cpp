@@ -114,7 +114,12 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
         datos->velocidad = VELOCIDAD_SAQUE;
         sucesos |= SUCESO_SAQUE;
     }
-    int32_t ticks = ticks_juego.exchange(0);
+    // A tap is a frame of one tick; the other pending ticks make the next frames.
+    int32_t ticks = 1;
+    if (toma_toque_de_flecha(datos))
+        ticks_juego.fetch_sub(1);
+    else
+        ticks = ticks_juego.exchange(0);
     if (datos->estado & JUEGO_FIN_NIVEL)
         sucesos |= SUCESO_FIN_NIVEL;
     if (datos->estado & JUEGO_ABANDONO)
@@ -284,6 +289,8 @@ void prepara_saque(datos_juego *datos)
     datos->raqueta_x = CENTRO_X;
     // The paddle starts where the serve puts it: the mouse leads again once it moves.
     datos->raqueta_raton = RATON_SUELTO;
+    // A press made on the menu or before a lost ball moves nothing.
+    datos->toques_x[0] = datos->toques_x[1] = 0;
     datos->velocidad = 0;
     datos->angulo = angulo_de_saque();
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);

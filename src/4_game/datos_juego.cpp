@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int MOVIMIENTO = 127;
+constexpr int MAXIMO_TOQUES = 100; // steps of presses waiting for ticks, each way
 
 // The keys whose presses the menu and play act on.
 constexpr struct {
@@ -110,6 +111,12 @@ void recoge_entrada_usuario(datos_juego *datos)
     // Skipping a level and leaving act once per press, however long the key is held.
     // The key buffer is not emptied on F10: that would drop the presses that follow.
     recoge_pulsaciones(datos);
+    // A tap too short to be seen held still moves the paddle: a step of its own, kept
+    // through the readings made while play waits for the next tick.
+    if ((datos->pulsadas & PULSA_IZQUIERDA) && datos->toques_x[0] < MAXIMO_TOQUES)
+        datos->toques_x[0]++;
+    if ((datos->pulsadas & PULSA_DERECHA) && datos->toques_x[1] < MAXIMO_TOQUES)
+        datos->toques_x[1]++;
     if (datos->pulsadas & PULSA_F10)
         datos->estado |= JUEGO_FIN_NIVEL;
     if (datos->pulsadas & PULSA_ESC) {

@@ -66,6 +66,7 @@ struct datos_juego {
     // Input: written only by recoge_entrada_usuario, the player's whole part in a tick.
     int8_t mov_x;      // -127 left, +127 right, 0 neither
     int8_t mov_y;      // -127 up, +127 down, 0 neither or both
+    uint8_t toques_x[2]; // presses of Left [0] and Right [1] whose step is not yet taken
     uint32_t botones;  // bit 0: ENTER held
     uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
     fixed raqueta_raton; // playfield x the mouse leads the paddle's centre to, or RATON_SUELTO
@@ -96,8 +97,9 @@ void destruye_datos_juego(datos_juego *datos); // null allowed
 // Reads the keyboard and the mouse: the arrows and ENTER held now into mov_x, mov_y,
 // botones, the presses recorded since the last reading into pulsadas, and the mouse as
 // aplica_raton takes it. A press of F10 adds JUEGO_FIN_NIVEL, a press of ESC or a close
-// request JUEGO_ABANDONO; a press of S turns the sound over. A tick reads nothing else of
-// the player.
+// request JUEGO_ABANDONO; a press of S turns the sound over. A press of Left or Right adds
+// a step to toques_x, kept until toma_toque_de_flecha takes it. A tick reads nothing else
+// of the player.
 void recoge_entrada_usuario(datos_juego *datos);
 // Takes a reading of the mouse into raton_x, raton_y and raton, after mov_x is read.
 // Whichever moved last leads the paddle: an arrow held gives it back to the arrows
@@ -198,6 +200,12 @@ void dirige_pelota(datos_juego *datos);
 
 // ---- Paddle and ball loss --------------------------------------------------------------------
 void comprueba_pelota_perdida(datos_juego *datos);
+// A press of Left or Right too short to be seen held (toques_x) as an arrow held for one
+// tick: with no arrow held, takes one (Left first) into mov_x and the paddle from the
+// mouse, and returns true; the frame is then that one tick, so that the tap is one
+// tick's step and a recording, which keeps mov_x, replays it. An arrow held takes its
+// own press instead (false).
+bool toma_toque_de_flecha(datos_juego *datos);
 // Moves the paddle by paso_raqueta, never into the ball, within the playfield.
 void mueve_raqueta(datos_juego *datos);
 // This tick's paddle step (16.16): mov_x's under the arrows; under the mouse, the way to
@@ -255,7 +263,8 @@ struct cabecera_pcx {
 int lee_cabecera_pcx(const char *ruta, cabecera_pcx *cabecera);
 
 // ---- Playfield drawing ------------------------------------------------------------------------------
-// One frame: repaint, ball, paddle, vsync, scoreboard, copy.
+// One frame: repaint, ball, paddle, the retrace (only a real one: none in a window),
+// scoreboard, copy, and what was copied sent to the X server.
 void dibuja_pantalla(datos_juego *datos);
 void dibujar_pelota(datos_juego *datos);
 void dibujar_raqueta(datos_juego *datos);

@@ -3,6 +3,7 @@
 
 #include "diagnostics.h"
 #include "game.h"
+#include "platform.h"
 #include "sound.h"
 
 #include <algorithm>
@@ -19,9 +20,14 @@ void dibuja_pantalla(datos_juego *datos)
     repinta_zonas(datos);          // erase last frame's sprites from the brick map
     dibujar_pelota(datos);
     dibujar_raqueta(datos);
-    vsync();                       // nothing reaches the screen before the retrace
+    // Only a real retrace is waited for. In a window the library knows no refresh rate
+    // and its retrace is a counter of its own timer: waiting on it drops ticks' frames.
+    // There the tick wait paces the frames, one for every tick.
+    if (get_refresh_rate() != 0)
+        vsync();                   // nothing reaches the screen before the retrace
     dibuja_marcador(screen, datos);
     vuelca_zonas(screen, datos);   // copy only what changed
+    envia_pantalla();              // to the X server now, not at the library's next look
 }
 
 void dibujar_pelota(datos_juego *datos)

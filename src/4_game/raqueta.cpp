@@ -11,6 +11,7 @@ namespace {
 constexpr fixed TOPE_RAQUETA = FILA_RAQUETA << 16;
 constexpr fixed FONDO_CAMPO = 200 << 16;
 constexpr int32_t VELOCIDAD_RAQUETA = 1032; // per unit of mov_x: 127 -> just under 2 px/tick
+constexpr int8_t MOVIMIENTO_MAXIMO = 127;   // mov_x with an arrow held
 
 // The right-most place of the paddle's centre: the whole paddle inside the field.
 fixed limite_derecho(const datos_juego *datos)
@@ -20,6 +21,29 @@ fixed limite_derecho(const datos_juego *datos)
 }
 
 } // namespace
+
+bool toma_toque_de_flecha(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("toma_toque_de_flecha: puntero nulo");
+        return false;
+    }
+    uint8_t *toques = datos->toques_x;
+    // An arrow held is taking its own press with its steps; a tap the other way waits.
+    if (datos->mov_x != 0) {
+        uint8_t &propio = toques[datos->mov_x > 0 ? 1 : 0];
+        if (propio > 0)
+            propio--;
+        return false;
+    }
+    if (toques[0] == 0 && toques[1] == 0)
+        return false;
+    const bool izquierda = toques[0] > 0;
+    toques[izquierda ? 0 : 1]--;
+    datos->mov_x = izquierda ? -MOVIMIENTO_MAXIMO : MOVIMIENTO_MAXIMO;
+    datos->raqueta_raton = RATON_SUELTO; // an arrow takes the paddle from the mouse
+    return true;
+}
 
 fixed paso_raqueta(const datos_juego *datos)
 {

@@ -92,7 +92,7 @@ protected:
                     }
             return n ? static_cast<int>(suma / n) : -1;
         };
-        // Uneven holds: long ones while far from the ball, short ones close to it.
+        // Uneven holds: long ones while far from the ball, short ones and taps close to it.
         const int lejos[] = {170, 260, 130, 310, 200}, cerca[] = {40, 90, 60, 75, 45};
         auto fin = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(static_cast<int>(segundos * 1000));
@@ -108,6 +108,12 @@ protected:
             }
             const char *tecla = distancia < 0 ? "Left" : "Right";
             const int tiempo = std::abs(distancia) > 20 ? lejos[k % 5] : cerca[k % 5];
+            // Now and then close to the ball a tap with no time held: a step of one tick.
+            if (std::abs(distancia) <= 20 && k % 3 == 0) {
+                toca_en_serie(x.display, ventana, {{tecla, 0}});
+                espera_ms(tiempo);
+                continue;
+            }
             baja_tecla(x.display, ventana, tecla);
             espera_ms(tiempo);
             suelta_tecla(x.display, ventana, tecla);

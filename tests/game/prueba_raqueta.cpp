@@ -38,6 +38,52 @@ TEST_F(PruebaJuego, LaRaquetaNoSaleDelCampo)
     }
 }
 
+// Presses of the arrows waiting for ticks (toques_x: left, right), frame by frame as play
+// takes them: with no arrow held each frame takes one of them as a tick of its own with
+// the arrow held, and the mouse loses the paddle; an arrow held takes its own press.
+TEST_F(PruebaJuego, CadaPulsacionNoVistaSostenidaDaUnPaso)
+{
+    coloca_pelota(125, 100, 64, 0);
+    constexpr fixed PASO = 131064;
+    struct {
+        const char *caso;
+        uint8_t izquierda, derecha;
+        int8_t mov_x; // held in every frame
+        int fotogramas;
+        fixed hasta;
+        uint8_t quedan_izquierda, quedan_derecha;
+    } casos[] = {
+        {"a tap left", 1, 0, 0, 3, px(125) - PASO, 0, 0},
+        {"two taps right", 0, 2, 0, 3, px(125) + 2 * PASO, 0, 0},
+        {"one each way", 1, 1, 0, 3, px(125), 0, 0},
+        {"right held, its press", 0, 1, 127, 3, px(125) + 3 * 3 * PASO, 0, 0},
+        {"right held, a tap left waits", 1, 1, 127, 2, px(125) + 2 * 3 * PASO, 1, 0},
+        {"none", 0, 0, 0, 2, px(125), 0, 0},
+    };
+    for (const auto &c : casos) {
+        datos->raqueta_x = px(125);
+        datos->toques_x[0] = c.izquierda;
+        datos->toques_x[1] = c.derecha;
+        for (int f = 0; f < c.fotogramas; f++) {
+            datos->mov_x = c.mov_x; // as each reading of the keyboard leaves it
+            // A frame of three ticks, or of one when it carries a tap.
+            const int ticks = toma_toque_de_flecha(datos) ? 1 : 3;
+            for (int t = 0; t < ticks; t++)
+                mueve_raqueta(datos);
+        }
+        EXPECT_EQ(datos->raqueta_x, c.hasta) << c.caso;
+        EXPECT_EQ(datos->toques_x[0], c.quedan_izquierda) << c.caso;
+        EXPECT_EQ(datos->toques_x[1], c.quedan_derecha) << c.caso;
+    }
+    // A tap takes the paddle from the mouse, as an arrow held does.
+    datos->mov_x = 0;
+    datos->toques_x[1] = 1;
+    datos->raqueta_raton = px(200);
+    EXPECT_TRUE(toma_toque_de_flecha(datos));
+    EXPECT_EQ(datos->mov_x, 127);
+    EXPECT_EQ(datos->raqueta_raton, RATON_SUELTO);
+}
+
 // The ball level with the paddle: the paddle moves up to it and stops there.
 TEST_F(PruebaJuego, LaRaquetaNoEmpujaLaPelotaDeLado)
 {

@@ -430,6 +430,20 @@ void toca_tecla(const std::string &display, const std::string &ventana, const st
     xdotool(display, "windowfocus " + ventana + toques);
 }
 
+void toca_en_serie(const std::string &display, const std::string &ventana,
+                   const std::vector<toque> &toques)
+{
+    std::string orden = "windowfocus " + ventana;
+    char pausa[32];
+    for (const toque &t : toques) {
+        // xdotool waits 12 ms after each key event unless told otherwise.
+        orden += " keydown --delay 0 " + t.tecla + " keyup --delay 0 " + t.tecla;
+        snprintf(pausa, sizeof pausa, " sleep %.3f", t.pausa_ms / 1000.0);
+        orden += pausa;
+    }
+    xdotool(display, orden);
+}
+
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana)
 {
     return system((con_display(display) + QUIMBELO_PIDE_CIERRE + " " + ventana).c_str()) == 0;

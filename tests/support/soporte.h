@@ -151,6 +151,15 @@ void mueve_raton(const std::string &display, const std::string &ventana, int x, 
 void haz_clic(const std::string &display);
 // Whether the pointer shows where it is now; false also when the server cannot tell.
 bool puntero_visible(const std::string &display);
+// A key tapped with no time held at all (its press and its release sent together), and
+// the pause before the next tap.
+struct toque {
+    std::string tecla;
+    int pausa_ms;
+};
+// Sends the taps to the focused window in one go, with their pauses between them.
+void toca_en_serie(const std::string &display, const std::string &ventana,
+                   const std::vector<toque> &toques);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 

@@ -1,0 +1,24 @@
+// servidor_x.cpp -- the game's window on the X server: what was drawn reaches the server at once.
+#include <allegro.h>
+// The library's own X11 state and lock; it must come after allegro.h.
+#include <xalleg.h>
+
+#include "platform.h"
+
+void envia_pantalla()
+{
+    // The library only queues its copies to the window; the server would get them
+    // at the library's next look at its events, a frame or more later.
+#if defined(__clang__)
+// The library's lock counts with ++ and -- on a volatile, which C++20 deprecates.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-volatile"
+#endif
+    XLOCK();
+    if (_xwin.display)
+        XFlush(_xwin.display);
+    XUNLOCK();
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+}
