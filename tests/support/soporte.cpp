@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -48,6 +49,63 @@ void asegura_allegro()
     paleta_prueba[0].r = paleta_prueba[0].g = paleta_prueba[0].b = 0;
     set_palette(paleta_prueba);
     instalada = true;
+}
+
+// ---- Simulated keyboard -----------------------------------------------------------------
+
+namespace {
+std::deque<int> entradas_simuladas;
+std::chrono::steady_clock::time_point reloj_teclado;
+
+int siguiente_entrada_simulada()
+{
+    if (entradas_simuladas.empty())
+        return 0;
+    int k = entradas_simuladas.front();
+    entradas_simuladas.pop_front();
+    return k;
+}
+
+std::chrono::steady_clock::time_point hora_simulada()
+{
+    return reloj_teclado;
+}
+} // namespace
+
+teclado_simulado::teclado_simulado()
+{
+    asegura_allegro();
+    entradas_simuladas.clear();
+    // Far from the clock's start, so that "long ago" is still a time.
+    reloj_teclado = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    simula_teclado(siguiente_entrada_simulada, hora_simulada);
+    olvida_pulsaciones();
+}
+
+teclado_simulado::~teclado_simulado()
+{
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    entradas_simuladas.clear();
+    olvida_pulsaciones();
+    simula_teclado(nullptr, nullptr);
+}
+
+void teclado_simulado::entra(int scancode)
+{
+    entradas_simuladas.push_back(scancode);
+}
+
+void teclado_simulado::sostiene(int scancode, bool abajo)
+{
+    key[scancode] = abajo ? 1 : 0;
+}
+
+void teclado_simulado::avanza_ms(int ms)
+{
+    reloj_teclado += std::chrono::milliseconds(ms);
 }
 
 static std::string crea_directorio_temporal()

@@ -53,6 +53,27 @@ void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
 // A quimbelo.cfg text that asks for a W x H window.
 std::string config_tamano(int ancho, int alto);
 
+// The keyboard the game reads its presses from, simulated in-process while one of these
+// lives: key-buffer entries and the clock are the test's; held keys are the library's
+// own `key` array, set here (no keyboard driver runs without a display). Starts with an
+// empty buffer, no key held and the presses forgotten.
+class teclado_simulado {
+public:
+    teclado_simulado();
+    ~teclado_simulado();
+    teclado_simulado(const teclado_simulado &) = delete;
+    teclado_simulado &operator=(const teclado_simulado &) = delete;
+    void entra(int scancode);                  // an entry at the end of the key buffer
+    void sostiene(int scancode, bool abajo);   // the key held, or let go
+    void avanza_ms(int ms);                    // the clock moves on
+    // A press as the library records it: the key held and its entry buffered.
+    void pulsa(int scancode)
+    {
+        sostiene(scancode, true);
+        entra(scancode);
+    }
+};
+
 // ---- Process tests --------------------------------------------------------------------------
 // A temporary directory holding a copy of the built executable (and, when asked,
 // the built levels/), so that quimbelo.cfg, the records file and logs land there.
