@@ -251,6 +251,15 @@ void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
     escribe_fichero(ruta, s);
 }
 
+const std::array<color_real, 16> COLORES_LADRILLO = {{
+    {0, 0, 0, "black"},          {0, 0, 170, "dark blue"},     {0, 170, 0, "dark green"},
+    {0, 170, 170, "dark cyan"},  {255, 255, 0, "yellow"},      {255, 0, 0, "red"},
+    {0, 255, 0, "green"},        {76, 191, 255, "sky blue"},   {255, 102, 255, "pink"},
+    {0, 0, 191, "blue"},         {255, 178, 128, "peach"},     {191, 128, 73, "brown"},
+    {128, 128, 128, "grey"},     {191, 191, 191, "light grey"}, {255, 128, 25, "orange"},
+    {255, 153, 153, "salmon"},
+}};
+
 std::string config_tamano(int ancho, int alto)
 {
     return "[Proyecto_Quimbelo]\nancho_pantalla = " + std::to_string(ancho) +

@@ -50,6 +50,14 @@ void guarda_imagen(const std::string &ruta, int ancho, int alto,
 // A records file with these scores and names "Jugador 1" ... "Jugador 8".
 void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
 
+// The 16 brick colours as the player is meant to see them (by value mod 16), in 0-255
+// components, with each one's name in the level makers' guide (levels/README.md).
+struct color_real {
+    int r, g, b;
+    const char *nombre;
+};
+extern const std::array<color_real, 16> COLORES_LADRILLO;
+
 // A quimbelo.cfg text that asks for a W x H window.
 std::string config_tamano(int ancho, int alto);
 
