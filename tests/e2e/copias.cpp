@@ -37,16 +37,7 @@ struct copia {
             [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
         espera_ms(300);
         pulsa_tecla(x.display, ventana, "Escape");
-        const uint32_t caja = color_en_pantalla(0, 96, 0);
-        const int fila0 = 200 / 2 - 64;
-        ASSERT_TRUE(espera_hasta(
-            [&] { return captura(x.display, ventana).pixel(320 / 2 - 54, fila0 - 3) == caja; }, 20))
-            << "no name box on the first row";
-        espera_ms(300); // keys typed before the entry starts are dropped
-        escribe_teclas(x.display, ventana, nombre);
-        ASSERT_TRUE(espera_hasta(
-            [&] { return P320.muestra_texto(captura(x.display, ventana), 320 / 2 - 48, fila0, nombre); },
-            5));
+        ASSERT_TRUE(escribe_nombre(x.display, ventana, P320, 0, nombre, nombre));
         pulsa_tecla(x.display, ventana, "Return", 0);
         ASSERT_TRUE(espera_menu());
     }

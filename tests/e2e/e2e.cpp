@@ -125,6 +125,20 @@ bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string 
     return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1);
 }
 
+int pantalla::cursor_de_nombre(const imagen &img, int slot) const
+{
+    // The box's corner, and the row under the letters where the cursor is drawn.
+    const int bx = ancho / 2 - 56, by = 16 * slot + alto / 2 - 68;
+    const uint32_t caja = color_en_pantalla(0, 96, 0), negro = color_en_pantalla(0, 0, 0);
+    // Half uncovered, the table shows parts of the box: the cursor's row may lag behind.
+    if (!muestra_records(img) || img.pixel(bx + 2, by + 1) != caja)
+        return -1;
+    for (int x = bx + 8; x < bx + 8 + 8 * 25; x++)
+        if (img.pixel(x, by + 13) == negro)
+            return 1;
+    return 0;
+}
+
 void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
 {
     int marcador = ancho / 5;
@@ -147,6 +161,40 @@ bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
             if (a.pixel(i, j) != b.pixel(i, j))
                 return false;
     return true;
+}
+
+bool espera_entrada_de_nombre(const std::string &display, const std::string &ventana,
+                              const pantalla &p, int slot, double segundos)
+{
+    // Two changes of the cursor: the uncovering can show one, as the table's box covers
+    // what was on the screen.
+    int ultimo = -1, cambios = 0;
+    bool abierta = espera_hasta(
+        [&] {
+            int c = p.cursor_de_nombre(captura(display, ventana), slot);
+            if (c >= 0 && ultimo >= 0 && c != ultimo)
+                cambios++;
+            if (c >= 0)
+                ultimo = c;
+            return cambios >= 2;
+        },
+        segundos);
+    EXPECT_TRUE(abierta) << "no name entry reading keys on row " << slot;
+    return abierta;
+}
+
+bool escribe_nombre(const std::string &display, const std::string &ventana, const pantalla &p,
+                    int slot, const std::string &texto, const std::string &mostrado)
+{
+    if (!espera_entrada_de_nombre(display, ventana, p, slot))
+        return false;
+    escribe_teclas(display, ventana, texto);
+    const int fila = p.alto / 2 + 16 * slot - 64;
+    bool visto = espera_hasta(
+        [&] { return p.muestra_texto(captura(display, ventana), p.ancho / 2 - 48, fila, mostrado); },
+        10);
+    EXPECT_TRUE(visto) << "the box on row " << slot << " does not show \"" << mostrado << "\"";
+    return visto;
 }
 
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,

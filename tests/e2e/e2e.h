@@ -40,6 +40,9 @@ struct pantalla {
     bool muestra_records(const imagen &img) const;
     // Whether the default font's text shows in white at (x, y) of the window.
     bool muestra_texto(const imagen &img, int x, int y, const std::string &texto) const;
+    // The name box on records row `slot` (0-7) of the fully uncovered table: -1 when it
+    // is not there, else whether its cursor is lit.
+    int cursor_de_nombre(const imagen &img, int slot) const;
     // The rectangle of the scoreboard's score digits ("%05d"), as in the layout.
     void rect_puntos(int &x, int &y, int &w, int &h) const;
 };
@@ -49,6 +52,16 @@ struct pantalla {
 // Each step's failure is a test failure; false when the session could not go on.
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);
+
+// Waits until name entry on records row `slot` reads keys: its box's cursor seen blinking,
+// which only the entry's own loop draws (the table uncovered before it holds the box
+// still, and keys typed until the entry starts are dropped).
+bool espera_entrada_de_nombre(const std::string &display, const std::string &ventana,
+                              const pantalla &p, int slot, double segundos = 20);
+// Once name entry on that row reads keys, types `texto` and waits until the box shows
+// `mostrado` from its first cell. Each step's failure is a test failure.
+bool escribe_nombre(const std::string &display, const std::string &ventana, const pantalla &p,
+                    int slot, const std::string &texto, const std::string &mostrado);
 
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);

@@ -168,12 +168,7 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     ASSERT_TRUE(espera_records(60)) << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
     const int slot = 5;
-    const uint32_t caja = color_en_pantalla(0, 96, 0);
-    ASSERT_TRUE(espera_hasta([&] { return foto().pixel(ANCHO / 2 - 54, fila(slot) - 3) == caja; }, 10))
-        << "no name box on the sixth row";
-    espera_ms(300); // keys typed before the entry starts are dropped
-    escribe_teclas(x.display, ventana, "ANA");
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "ANA", "ANA")) << "on the sixth row";
     // Name entry takes the key press; a held ENTER would start a game on the menu.
     pulsa("Return", 0);
 

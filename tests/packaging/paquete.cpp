@@ -242,12 +242,7 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     baja_tecla(x.display, ventana, "Left");
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 90)) << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
-    const uint32_t caja = color_en_pantalla(0, 96, 0);
-    ASSERT_TRUE(espera_hasta([&] { return foto().pixel(ANCHO / 2 - 54, fila(0) - 3) == caja; }, 10))
-        << "no name box on the first row";
-    espera_ms(300); // keys typed before the entry starts are dropped
-    escribe_teclas(x.display, ventana, "ANA");
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "ANA"); }, 5));
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, 0, "ANA", "ANA"));
     pulsa("Return", 0);
     ASSERT_TRUE(elige(0)) << "no menu after the name entry";
     sale();

@@ -479,6 +479,11 @@ void escribe_teclas(const std::string &display, const std::string &ventana,
     xdotool(display, "windowfocus " + ventana + " type --delay 120 '" + texto + "'");
 }
 
+void teclea(const std::string &display, const std::string &ventana, const std::string &teclas)
+{
+    xdotool(display, "windowfocus " + ventana + " key --delay 60 " + teclas);
+}
+
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
                 int veces)
 {

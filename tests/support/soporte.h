@@ -162,7 +162,12 @@ void pulsa_tecla(const std::string &display, const std::string &ventana,
                  const std::string &tecla, int ms = 150);
 void baja_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
 void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
+// Types the text; letters the keyboard map lacks (ñ, á…) each get a spare keycode for
+// their press and release within the one xdotool command.
 void escribe_teclas(const std::string &display, const std::string &ventana, const std::string &texto);
+// A key or chord ("shift+ntilde") pressed and released in one xdotool command: a keysym
+// the keyboard map lacks keeps one spare keycode from its press to its release.
+void teclea(const std::string &display, const std::string &ventana, const std::string &teclas);
 // Taps a key `veces` times as briefly as the X server allows: each press and its release
 // in the same instant, the taps one right after the other.
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
