@@ -35,7 +35,7 @@ struct copia {
         pulsa_tecla(x.display, ventana, "Return");
         ASSERT_TRUE(espera_hasta(
             [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        espera_ms(300);
+        // Play reads ESC from the key buffer, also pressed while its level loads.
         pulsa_tecla(x.display, ventana, "Escape");
         ASSERT_TRUE(escribe_nombre(x.display, ventana, P320, 0, nombre, nombre));
         pulsa_tecla(x.display, ventana, "Return", 0);

@@ -163,6 +163,41 @@ bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
     return true;
 }
 
+bool elige(const std::string &display, const std::string &ventana, const pantalla &p, int k)
+{
+    for (int intento = 0; intento < 12; intento++) {
+        if (espera_hasta([&] { return p.seleccion_menu(captura(display, ventana)) == k; }, 0.6))
+            return true;
+        pulsa_tecla(display, ventana, "Down", 20 + 15 * (intento % 3));
+    }
+    return false;
+}
+
+bool espera_records_descubiertos(const std::string &display, const std::string &ventana,
+                                 const pantalla &p, double segundos)
+{
+    imagen anterior;
+    return espera_hasta(
+        [&] {
+            imagen img = captura(display, ventana);
+            bool quieta = p.muestra_records(img) && anterior.ancho == img.ancho &&
+                          anterior.alto == img.alto && anterior.rgb == img.rgb;
+            anterior = std::move(img);
+            return quieta;
+        },
+        segundos);
+}
+
+bool cierra_records(const std::string &display, const std::string &ventana, const pantalla &p)
+{
+    for (int intento = 0; intento < 6; intento++) {
+        pulsa_tecla(display, ventana, "space");
+        if (espera_hasta([&] { return p.seleccion_menu(captura(display, ventana)) >= 0; }, 1.5))
+            return true;
+    }
+    return false;
+}
+
 bool espera_entrada_de_nombre(const std::string &display, const std::string &ventana,
                               const pantalla &p, int slot, double segundos)
 {
@@ -223,12 +258,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     pulsa_tecla(display, ventana, "Escape");
     bool records = espera_hasta([&] { return p.muestra_records(foto()); }, 15);
     EXPECT_TRUE(records) << "no records table after the game";
-    // SPACE closes the table once it is fully uncovered; the menu ignores it.
-    bool vuelta = false;
-    for (int intento = 0; records && !vuelta && intento < 6; intento++) {
-        pulsa_tecla(display, ventana, "space");
-        vuelta = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
-    }
+    bool vuelta = records && cierra_records(display, ventana, p);
     EXPECT_TRUE(vuelta) << "no menu after the records table";
     if (vuelta)
         pulsa_tecla(display, ventana, "Escape");

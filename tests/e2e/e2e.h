@@ -53,6 +53,18 @@ struct pantalla {
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);
 
+// Moves the menu's selection with short Down presses until entry k shows blue; false
+// when it never did.
+bool elige(const std::string &display, const std::string &ventana, const pantalla &p, int k);
+// Waits until the records table is wholly uncovered: shown, and the same in two
+// screenshots in a row (the uncovering changes it until its end). A table with no name
+// entry then drops only the presses made before.
+bool espera_records_descubiertos(const std::string &display, const std::string &ventana,
+                                 const pantalla &p, double segundos = 15);
+// SPACE until the records table gives way to the menu: the table closes only once fully
+// uncovered, and the menu ignores SPACE. False when the menu never came.
+bool cierra_records(const std::string &display, const std::string &ventana, const pantalla &p);
+
 // Waits until name entry on records row `slot` reads keys: its box's cursor seen blinking,
 // which only the entry's own loop draws (the table uncovered before it holds the box
 // still, and keys typed until the entry starts are dropped).

@@ -163,12 +163,7 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 10));
         EXPECT_TRUE(nombre_en_fila(slot, c.guardado));
         // SPACE closes the table once it is fully uncovered and the ENTER let go.
-        bool cerrada = false;
-        for (int intento = 0; intento < 6 && !cerrada; intento++) {
-            pulsa("space");
-            cerrada = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
-        }
-        ASSERT_TRUE(cerrada);
+        ASSERT_TRUE(cierra_records(x.display, ventana, p));
         ASSERT_EQ(sal(), 0);
     }
 }

@@ -112,8 +112,8 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     arranca_partida();
     // ---- P while the ball flies toward the first brick.
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    // At once: the flight has just begun, a second's flight from the brick.
     ASSERT_TRUE(espera_hasta([&] { return !pelota_en_el_saque(foto()); }, 5)) << "no serve";
-    espera_ms(300);
     pulsa("p");
     imagen quieta;
     ASSERT_TRUE(espera_hasta([&] { quieta = foto(); return muestra_pausa(quieta); }, 3))
@@ -150,7 +150,7 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     EXPECT_TRUE(muestra_pausa(foto())) << "coming back alone resumed the game";
     pulsa("Return");
     EXPECT_TRUE(espera_hasta([&] { return !muestra_pausa(foto()); }, 3));
-    espera_ms(500);
+    // A serve that did not start its wait again would be gone by the next screenshot.
     EXPECT_TRUE(pelota_en_el_saque(foto())) << "the serve did not wait again after the pause";
 
     // ---- The levels run out: the game-over message, then the records screen.

@@ -51,26 +51,8 @@ protected:
         foto().guarda_png(d.fichero(nombre + ".png"));
     }
 
-    // Moves the menu's selection with short Down presses until entry k shows blue.
-    bool elige(int k)
-    {
-        for (int intento = 0; intento < 12; intento++) {
-            if (espera_hasta([&] { return p.seleccion_menu(foto()) == k; }, 0.6))
-                return true;
-            pulsa("Down", 20 + 15 * (intento % 3));
-        }
-        return false;
-    }
-    // SPACE closes the table once it is fully uncovered; the menu ignores it.
-    bool cierra_records()
-    {
-        for (int intento = 0; intento < 6; intento++) {
-            pulsa("space");
-            if (espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5))
-                return true;
-        }
-        return false;
-    }
+    bool elige(int k) { return e2e::elige(x.display, ventana, p, k); }
+    bool cierra_records() { return e2e::cierra_records(x.display, ventana, p); }
     bool espera_records(double s = 15)
     {
         return espera_hasta([&] { return p.muestra_records(foto()); }, s);
@@ -161,7 +143,7 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
         },
         30))
         << "no ball was lost, or it did not come back to its serve place";
-    espera_ms(400);
+    // Served at once, the ball would be gone by the next screenshot; it waits a second.
     EXPECT_EQ(foto().pixel(bx, by), pelota) << "the serve did not wait";
 
     // Game over: the records screen, and the points (11 or more) beat the sixth record.

@@ -127,8 +127,8 @@ TEST_F(BucleDeJuego, EscapeTerminaLaPartida)
     guarda_nivel(d.fichero("levels/mapa00.pcx"), {{0, 0}, {1, 0}, {2, 0}}, 3);
     guarda_nivel(d.fichero("levels/mapa01.pcx"), {{0, 0}}, 3);
     arranca_y_juega();
+    // Play reads ESC from the key buffer, also pressed while the level was loading.
     ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
-    espera_ms(300);
     pulsa_tecla(x.display, ventana, "Escape");
     ASSERT_TRUE(espera_en_log(FIN_PARTIDA, 10)) << log();
     auto partida = lineas_partida();
@@ -274,7 +274,6 @@ TEST_F(BucleDeJuego, SenalEnJuegoAbandonaSinPantallaDeRecords)
         std::filesystem::last_write_time(d.fichero(f), antes);
     arranca_y_juega();
     ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
-    espera_ms(300);
     kill(juego->pid(), SIGTERM);
     auto r = juego->espera(5);
     EXPECT_TRUE(r.a_tiempo);

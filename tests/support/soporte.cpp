@@ -493,6 +493,17 @@ void toca_tecla(const std::string &display, const std::string &ventana, const st
     xdotool(display, "windowfocus " + ventana + toques);
 }
 
+void toca_a_la_vez(const std::string &display, const std::string &ventana,
+                   const std::vector<std::string> &teclas)
+{
+    std::string orden = "windowfocus " + ventana;
+    for (const auto &t : teclas)
+        orden += " keydown " + t;
+    for (const auto &t : teclas)
+        orden += " keyup " + t;
+    xdotool(display, orden);
+}
+
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana)
 {
     return system((con_display(display) + QUIMBELO_PIDE_CIERRE + " " + ventana).c_str()) == 0;

@@ -172,6 +172,9 @@ void teclea(const std::string &display, const std::string &ventana, const std::s
 // in the same instant, the taps one right after the other.
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
                 int veces = 1);
+// Taps the keys together in one instant: all pressed, then all released.
+void toca_a_la_vez(const std::string &display, const std::string &ventana,
+                   const std::vector<std::string> &teclas);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
