@@ -96,15 +96,15 @@ disposicion ejecuta_dialogos(const std::string &display, const std::string &dir,
                              const std::vector<std::vector<std::string>> &sesiones)
 {
     proceso p(args, display, dir);
+    imagen primero;
     for (const auto &teclas : sesiones) {
-        std::string ventana = espera_dialogo_de_modos(display);
+        std::string ventana = espera_dialogo_de_modos(display, 15, &primero);
         if (ventana.empty()) {
             ADD_FAILURE() << "no mode dialog";
             break;
         }
         for (const auto &t : teclas)
             pulsa_tecla(display, ventana, t);
-        espera_ms(1000); // a refused mode takes a moment to bring its new dialog
     }
     auto res = p.espera(15);
     EXPECT_EQ(res.estado, 0) << res.salida << res.errores;

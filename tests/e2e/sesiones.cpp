@@ -81,17 +81,8 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
                                       x.display, d.ruta);
     ventana = ventana_de_tamano(x.display, 320, 200);
     ASSERT_FALSE(ventana.empty()) << "no 320x200 window for the mode dialog";
-    const uint32_t blanco = color_en_pantalla(255, 255, 255);
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            imagen f = foto();
-            for (int x0 = 0; x0 < f.ancho; x0++)
-                if (f.pixel(x0, 100) == blanco)
-                    return true;
-            return false;
-        },
-        10))
-        << "the mode dialog was not drawn";
+    ventana = espera_dialogo_de_modos(x.display);
+    ASSERT_FALSE(ventana.empty()) << "the mode dialog was not drawn";
     // "Auto windowed" in the driver list (Autodetect would take the whole screen), then
     // the resolution list, 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
     for (const char *tecla : {"Down", "Down", "Tab", "Down", "Down", "Down", "Return"})

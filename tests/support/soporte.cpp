@@ -599,20 +599,45 @@ bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, in
     return false;
 }
 
-std::string espera_dialogo_de_modos(const std::string &display, double segundos)
+std::string espera_dialogo_de_modos(const std::string &display, double segundos, imagen *dibujado)
 {
     const uint32_t blanco = color_en_pantalla(255, 255, 255);
     std::string ventana;
+    imagen inicial;
     bool visto = espera_hasta(
         [&] {
             ventana = busca_ventana(display, 0);
             if (ventana.empty())
                 return false;
-            imagen img = captura(display, ventana);
-            return busca_texto(img, "Modo gráfico", blanco, 0, 0, img.ancho, img.alto);
+            inicial = captura(display, ventana);
+            // The dialog that took the last keys may still show until the new one is drawn.
+            if (dibujado && !dibujado->rgb.empty())
+                return inicial.ancho == dibujado->ancho && inicial.rgb == dibujado->rgb;
+            return busca_texto(inicial, "Modo gráfico", blanco, 0, 0, inicial.ancho, inicial.alto);
         },
         segundos);
-    // It reads keys only once its first drawing is done.
-    espera_ms(300);
-    return visto ? ventana : "";
+    if (visto && dibujado)
+        *dibujado = inicial;
+    if (!visto)
+        return "";
+    // It reads keys only once its first drawing is done: a Down seen moving the list's
+    // selection, and Ups until it is back where it started, show that it does. The list
+    // stops at its ends, so no Up left over moves it on.
+    auto igual = [&] {
+        imagen img = captura(display, ventana);
+        return img.ancho == inicial.ancho && img.alto == inicial.alto && img.rgb == inicial.rgb;
+    };
+    bool movida = false;
+    for (int intento = 0; intento < 10 && !movida; intento++) {
+        toca_tecla(display, ventana, "Down");
+        movida = espera_hasta([&] { return !igual(); }, 1);
+    }
+    for (int intento = 0; intento < 10 && movida; intento++) {
+        toca_tecla(display, ventana, "Up");
+        if (espera_hasta(igual, 1))
+            return ventana;
+    }
+    ADD_FAILURE() << "the mode dialog did not answer the arrows";
+    return "";
 }
+
