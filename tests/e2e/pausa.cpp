@@ -12,8 +12,6 @@ using namespace e2e;
 namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
-const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 
 // Two levels, each one full-width red brick far above the serve: whatever the serve's
 // angle, the ball flies a second and a half and clears the level, with no paddle in it.
@@ -65,20 +63,7 @@ protected:
                color_en_pantalla(0, 250, 0);
     }
 
-    // The lines of the first game, from its start to its final line.
-    std::vector<std::string> lineas_partida() const
-    {
-        std::vector<std::string> r;
-        bool dentro = false;
-        for (const auto &l : lineas_de(log())) {
-            dentro = dentro || l == INICIO_PARTIDA;
-            if (dentro)
-                r.push_back(l);
-            if (dentro && l.rfind(FIN_PARTIDA, 0) == 0)
-                break;
-        }
-        return r;
-    }
+    std::vector<std::string> lineas_partida() const { return ::lineas_partida(log()); }
 
     // ESC through the records screen and the menu.
     resultado_proceso sal()

@@ -62,10 +62,18 @@ TEST(Valgrind, SesionCompletaSinErroresNiFugas)
     ASSERT_TRUE(espera_hasta([&] { return p.celda(foto(), 4, 2) == verde; }, 60))
         << "level 2 did not follow the hit of level 1";
     pulsa_tecla(x.display, ventana, "Escape");
-    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 60));
-    espera_ms(1500); // the uncovering runs slowly under valgrind
-    escribe_teclas(x.display, ventana, "V");
-    espera_ms(1000);
+    int slot = -1;
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            imagen f = foto();
+            for (int i = 0; i < 8 && slot < 0; i++)
+                if (p.cursor_de_nombre(f, i) >= 0)
+                    slot = i;
+            return slot >= 0;
+        },
+        60))
+        << "no name entry";
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "V", "V"));
     pulsa_tecla(x.display, ventana, "Return", 0);
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 60));
     pulsa_tecla(x.display, ventana, "Escape");

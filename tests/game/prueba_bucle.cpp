@@ -22,7 +22,6 @@ void guarda_nivel(const std::string &ruta, const std::vector<std::pair<int, int>
     });
 }
 
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 
 // The game in a 320 x 200 window, logging to juego.log; ENTER on the menu starts a game.
 class BucleDeJuego : public JuegoEnVentana {
@@ -52,21 +51,7 @@ protected:
     {
         return espera_hasta([&] { return log().find(texto) != std::string::npos; }, segundos);
     }
-    // The lines of the first game, from its start to its final line.
-    std::vector<std::string> lineas_partida() const
-    {
-        std::vector<std::string> r;
-        bool dentro = false;
-        for (const auto &l : lineas_de(log())) {
-            dentro = dentro || l == "bucle_juego: inicializando datos partida";
-            if (!dentro)
-                continue;
-            r.push_back(l);
-            if (l.rfind(FIN_PARTIDA, 0) == 0)
-                break;
-        }
-        return r;
-    }
+    std::vector<std::string> lineas_partida() const { return ::lineas_partida(log()); }
     // ESC closes the records screen once released and pressed again, then leaves the menu.
     void sal_del_programa()
     {

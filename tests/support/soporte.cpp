@@ -191,6 +191,24 @@ std::vector<std::string> lineas_de(const std::string &texto)
     return v;
 }
 
+const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
+const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+
+std::vector<std::string> lineas_partida(const std::string &log)
+{
+    std::vector<std::string> r;
+    bool dentro = false;
+    for (const auto &l : lineas_de(log)) {
+        dentro = dentro || l == INICIO_PARTIDA;
+        if (!dentro)
+            continue;
+        r.push_back(l);
+        if (l.rfind(FIN_PARTIDA, 0) == 0)
+            break;
+    }
+    return r;
+}
+
 void espera_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -616,10 +634,23 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos,
             return busca_texto(inicial, "Modo gráfico", blanco, 0, 0, inicial.ancho, inicial.alto);
         },
         segundos);
-    if (visto && dibujado)
-        *dibujado = inicial;
     if (!visto)
         return "";
+    // Its drawing done: the same in two screenshots in a row.
+    visto = espera_hasta(
+        [&] {
+            imagen img = captura(display, ventana);
+            bool quieto = img.ancho == inicial.ancho && img.alto == inicial.alto && img.rgb == inicial.rgb;
+            inicial = std::move(img);
+            return quieto;
+        },
+        segundos);
+    if (!visto) {
+        ADD_FAILURE() << "the mode dialog never stood still";
+        return "";
+    }
+    if (dibujado)
+        *dibujado = inicial;
     // It reads keys only once its first drawing is done: a Down seen moving the list's
     // selection, and Ups until it is back where it started, show that it does. The list
     // stops at its ends, so no Up left over moves it on.

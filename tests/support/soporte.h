@@ -35,6 +35,12 @@ void escribe_fichero(const std::string &ruta, const std::string &contenido);
 bool existe_fichero(const std::string &ruta);
 std::vector<std::string> lineas_de(const std::string &texto); // split at '\n'
 
+// The log lines of a game: what opens and what ends one, and the lines of the first game
+// in a log's text, from its opening line to its end line.
+extern const std::string INICIO_PARTIDA; // "bucle_juego: inicializando datos partida"
+extern const std::string FIN_PARTIDA;    // "bucle_juego: se salio del bucle de juego. Puntos: "
+std::vector<std::string> lineas_partida(const std::string &log);
+
 // Polls the condition every 50 ms until it holds or the time is up (checked once more then).
 bool espera_hasta(const std::function<bool()> &condicion, double segundos);
 
