@@ -1,9 +1,9 @@
 // bench_juego.cpp -- what a tick and a frame of the game cost: steady play, a fast ball in
 // a dense map, the removal of a whole-map brick, and a steady frame against a full repaint.
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "frame/frame.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "program.h"
+#include "game.h"
 #include "nivel_bench.h"
 
 #include <allegro.h>

@@ -1,7 +1,7 @@
 // nivel_bench.h -- what the benchmarks share: a built level's bricks copied into a game record.
 #pragma once
 
-#include "game/game.h"
+#include "game.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,6 @@
 // quimbelo_niveles.cpp -- the level maker's tool: turns a level's text grid into the
 // PCX file the game loads, turns a PCX back into text, and checks a PCX as the game sees it.
-#include "diagnostics/diagnostics.h"
-#include "game/game.h"
+#include "game.h"
 
 #include <allegro.h>
 
@@ -19,23 +18,10 @@ constexpr int SALIDA_USO = 1;        // bad command line, unreadable or malforme
 constexpr int SALIDA_RECHAZADO = 2;  // the game would refuse the file
 constexpr int SALIDA_SIN_LADRILLOS = 3; // accepted, but a level without bricks never ends
 
-constexpr int SAQUE_X = 25; // cell of the ball's centre at the serve
-constexpr int SAQUE_Y = 34;
-constexpr int FILA_RAQUETA = 38; // rows 38 and 39 lie in the paddle zone
-
-// The brick colours as the game shows them (value mod 16), in 0-255 components.
-struct color_ladrillo {
-    int r, g, b;
-    const char *nombre;
-};
-static constexpr color_ladrillo COLORES[16] = {
-    {0, 0, 0, "negro"},          {0, 0, 170, "azul oscuro"},   {0, 170, 0, "verde oscuro"},
-    {0, 170, 170, "cian oscuro"}, {255, 255, 0, "amarillo"},   {255, 0, 0, "rojo"},
-    {0, 255, 0, "verde"},        {76, 191, 255, "azul cielo"}, {255, 102, 255, "rosa"},
-    {0, 0, 191, "azul"},         {255, 178, 128, "melocoton"}, {191, 128, 73, "marron"},
-    {128, 128, 128, "gris"},     {191, 191, 191, "gris claro"}, {255, 128, 25, "naranja"},
-    {255, 153, 153, "salmon"},
-};
+// Cells of the serve's ball centre and of the paddle zone's first row.
+constexpr int SAQUE_X = COLUMNA_SAQUE / LADO_CELDA;
+constexpr int SAQUE_Y = FILA_SAQUE / LADO_CELDA;
+constexpr int FILA_RAQUETA_CELDAS = FILA_RAQUETA / LADO_CELDA;
 
 // Characters that texto_de_pcx hands out to the values of a map, in order of first use.
 static const char SIMBOLOS[] = "123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -61,7 +47,7 @@ static int inicia_libreria()
 static void paleta_ladrillos(PALETTE paleta)
 {
     for (int i = 0; i < PAL_SIZE; i++) {
-        const color_ladrillo &c = COLORES[i % 16];
+        const color_ladrillo &c = COLORES_LADRILLO[i % 16];
         paleta[i].r = static_cast<unsigned char>(c.r >> 2);
         paleta[i].g = static_cast<unsigned char>(c.g >> 2);
         paleta[i].b = static_cast<unsigned char>(c.b >> 2);
@@ -255,66 +241,31 @@ static int lee_mapa_juego(const char *ruta, celdas *mapa)
     return 0;
 }
 
-struct cabecera_pcx {
-    int bits, planos, ancho, alto, bytes_linea;
-};
-
-// The header fields a level maker needs to see; 1 when the file has no 128-byte header.
-static int lee_cabecera(const char *ruta, cabecera_pcx *cab)
-{
-    unsigned char h[128];
-    FILE *f = fopen(ruta, "rb");
-    if (!f)
-        return 1;
-    size_t n = fread(h, 1, sizeof h, f);
-    fclose(f);
-    if (n != sizeof h)
-        return 1;
-    auto u16 = [&](int i) { return h[i] | (h[i + 1] << 8); };
-    cab->bits = h[3];
-    cab->planos = h[65];
-    cab->ancho = u16(8) - u16(4) + 1;
-    cab->alto = u16(10) - u16(6) + 1;
-    cab->bytes_linea = u16(66);
-    return 0;
-}
-
 // ---- Brick regions --------------------------------------------------------------------------
 
 struct region {
     int valor, celdas, x, y; // (x, y): its first cell in reading order
 };
 
-// Edge-connected regions of one value, as the ball removes them, in reading order.
+// Edge-connected regions of one value, in reading order of their first cell, found by
+// removing them from a copy of the map as the ball would.
 static std::vector<region> busca_regiones(const celdas &mapa)
 {
     std::vector<region> regiones;
-    std::vector<bool> visto(mapa.size(), false);
-    std::vector<int> pila;
-    for (int inicio = 0; inicio < static_cast<int>(mapa.size()); inicio++) {
-        if (mapa[inicio] == 0 || visto[inicio])
-            continue;
-        region r{mapa[inicio], 0, inicio % MAPA_ANCHO, inicio / MAPA_ANCHO};
-        pila.assign(1, inicio);
-        visto[inicio] = true;
-        while (!pila.empty()) {
-            int c = pila.back();
-            pila.pop_back();
-            r.celdas++;
-            int x = c % MAPA_ANCHO, y = c / MAPA_ANCHO;
-            const int vecinos[4][2] = {{x, y + 1}, {x + 1, y}, {x - 1, y}, {x, y - 1}};
-            for (const auto &v : vecinos) {
-                if (v[0] < 0 || v[1] < 0 || v[0] >= MAPA_ANCHO || v[1] >= MAPA_ALTO)
-                    continue;
-                int n = v[1] * MAPA_ANCHO + v[0];
-                if (!visto[n] && mapa[n] == r.valor) {
-                    visto[n] = true;
-                    pila.push_back(n);
-                }
-            }
+    BITMAP *copia = create_bitmap_ex(8, MAPA_ANCHO, MAPA_ALTO);
+    if (!copia)
+        return regiones;
+    for (int j = 0; j < MAPA_ALTO; j++)
+        for (int i = 0; i < MAPA_ANCHO; i++)
+            copia->line[j][i] = mapa[j * MAPA_ANCHO + i];
+    for (int j = 0; j < MAPA_ALTO; j++)
+        for (int i = 0; i < MAPA_ANCHO; i++) {
+            const int valor = copia->line[j][i];
+            if (valor != 0)
+                regiones.push_back(
+                    {valor, borra_region_del_mapa(copia, i, j, valor, nullptr, nullptr), i, j});
         }
-        regiones.push_back(r);
-    }
+    destroy_bitmap(copia);
     return regiones;
 }
 
@@ -359,7 +310,7 @@ static int texto_de_pcx(const char *ruta, FILE *salida)
     fprintf(salida, "# Nivel sacado de %s\n", ruta);
     for (int v = 1; v < 256; v++)
         if (simbolo[v])
-            fprintf(salida, "%c = %d  # %s\n", simbolo[v], v, COLORES[v % 16].nombre);
+            fprintf(salida, "%c = %d  # %s\n", simbolo[v], v, COLORES_LADRILLO[v % 16].nombre);
     for (int j = 0; j < MAPA_ALTO; j++) {
         for (int i = 0; i < MAPA_ANCHO; i++)
             fputc(simbolo[mapa[j * MAPA_ANCHO + i]], salida);
@@ -373,7 +324,7 @@ static int comprueba(const char *ruta)
 {
     printf("%s:\n", ruta);
     cabecera_pcx cab;
-    if (lee_cabecera(ruta, &cab) == 0)
+    if (lee_cabecera_pcx(ruta, &cab) == 0)
         printf("  cabecera: %d bits por pixel, %d plano(s), %dx%d, %d bytes por linea\n", cab.bits,
                cab.planos, cab.ancho, cab.alto, cab.bytes_linea);
 
@@ -435,19 +386,19 @@ static int comprueba(const char *ruta)
     printf("  ladrillos: %d celdas en %d regiones\n", total, static_cast<int>(regiones.size()));
     if (mayor)
         printf("  region mayor: %d celdas de valor %d (%s) desde la celda %d,%d\n", mayor->celdas,
-               mayor->valor, COLORES[mayor->valor % 16].nombre, mayor->x, mayor->y);
+               mayor->valor, COLORES_LADRILLO[mayor->valor % 16].nombre, mayor->x, mayor->y);
     if (negras)
         printf("  aviso: %d regiones con valor multiplo de 16: se ven negras como el fondo\n", negras);
     if (mapa[SAQUE_Y * MAPA_ANCHO + SAQUE_X] != 0)
         printf("  aviso: hay un ladrillo en la posicion de saque (%d,%d): el saque lo toca\n", SAQUE_X,
                SAQUE_Y);
     int en_raqueta = 0;
-    for (int j = FILA_RAQUETA; j < MAPA_ALTO; j++)
+    for (int j = FILA_RAQUETA_CELDAS; j < MAPA_ALTO; j++)
         for (int i = 0; i < MAPA_ANCHO; i++)
             en_raqueta += mapa[j * MAPA_ANCHO + i] != 0;
     if (en_raqueta)
         printf("  aviso: %d celdas en las filas %d y %d, la zona de la raqueta\n", en_raqueta,
-               FILA_RAQUETA, MAPA_ALTO - 1);
+               FILA_RAQUETA_CELDAS, MAPA_ALTO - 1);
     if (total == 0) {
         printf("  ERROR: no hay ladrillos: el nivel no se puede terminar\n");
         return SALIDA_SIN_LADRILLOS;

@@ -1,8 +1,8 @@
 // fuzz_records.cpp -- libFuzzer target: the records file read at start-up (carga_records)
 // and written back over itself (guarda_records), on a file made from the input.
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
-#include "records/records.h"
+#include "diagnostics.h"
+#include "program.h"
+#include "records.h"
 
 #include <allegro.h>
 

@@ -2,7 +2,7 @@
 // it keeps a long one inside its slot.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics.h"
 
 #include <allegro.h>
 

@@ -2,14 +2,19 @@
 // and stop, and the choice of the log file.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
+#include "diagnostics.h"
+#include "program.h"
 
 #include <allegro.h>
 
 #include <filesystem>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -241,22 +246,68 @@ TEST_F(Log, FicheroQueNoEsRegularNoSeAbreNiSeUsa)
     EXPECT_TRUE(fs::is_fifo(tuberia));
 }
 
-TEST_F(Log, FicheroQueDejaDeAbrirseCuestaUnMensajePorLinea)
+// A log file whose folder went away costs one message, not one per line (the queue
+// would end the run): the file is off for the rest of the run, the lines stay in memory,
+// and its name is remembered only when some line reached it.
+TEST_F(Log, FicheroQueDejaDeAbrirseSeDejaConUnSoloMensaje)
 {
     const std::string f = dir + "/f.log";
-    ASSERT_EQ(comprueba_validez_fichero_log(f.c_str()), 0);
-    inicia_log_vacio();
-    fs::remove(f);
-    fs::create_directory(f);
-    lprintf("una\ndos");
-    EXPECT_TRUE(lineas_log().empty());
-    const std::string m = "\ncrea_mensaje_log: no se pudo abrir el fichero de log " + f;
-    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{m, m}));
-    // The file stays in use: each later line tries again.
-    fs::remove(f);
-    lprintf("tres");
-    EXPECT_EQ(lineas_log(), std::vector<std::string>{"tres"});
-    EXPECT_EQ(lee_fichero(f), "tres\n");
+    for (bool escrito_antes : {true, false}) {
+        SCOPED_TRACE(escrito_antes ? "written before" : "never written");
+        estado_programa = 0;
+        inicializa_cola_errores();
+        set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nullptr);
+        fs::remove_all(f);
+        ASSERT_EQ(comprueba_validez_fichero_log(f.c_str()), 0);
+        if (escrito_antes)
+            inicia_log_vacio();
+        fs::remove(f);
+        fs::create_directory(f);
+        if (!escrito_antes)
+            inicia_log_vacio();
+        lprintf("una\ndos");
+        EXPECT_EQ(lineas_log(), (std::vector<std::string>{"una", "dos"}));
+        EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncrea_mensaje_log: no se pudo abrir el "
+                                                            "fichero de log " + f +
+                                                            ": Is a directory; no se escribe mas en el"});
+        EXPECT_FALSE(bit_programa(EST_FICHERO_LOG));
+        // Off for good: a file that can be made again gets nothing.
+        fs::remove(f);
+        lprintf("tres");
+        EXPECT_FALSE(fs::exists(f));
+        finaliza_logging();
+        EXPECT_EQ(mensajes_cola().size(), 1u);
+        EXPECT_STREQ(get_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, ""),
+                     escrito_antes ? f.c_str() : "");
+    }
+}
+
+// Lines the disk has no room for (here a file-size limit, as a full disk fails the
+// write) are reported once; each later line still tries, and memory keeps them all.
+TEST_F(Log, LineasQueNoCabenEnElDiscoSeDicenUnaVez)
+{
+    const std::string f = dir + "/f.log";
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        if (comprueba_validez_fichero_log(f.c_str()) != 0 || inicializa_logging(100) != 0)
+            _exit(2);
+        vacia_log();
+        const struct rlimit limite = {static_cast<rlim_t>(fs::file_size(f)), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        lprintf("una\ndos\ntres");
+        const std::string esperado =
+            "\ncrea_mensaje_log: se pierden lineas del fichero de log " + f + ": File too large";
+        bool bien = mensajes_cola() == std::vector<std::string>{esperado} &&
+                    lineas_log() == std::vector<std::string>{"una", "dos", "tres"} &&
+                    bit_programa(EST_FICHERO_LOG);
+        _exit(bien ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "2: the log did not start; 1: wrong messages or lines";
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 
 #include "soporte.h"
 
-#include "display/display.h"
-#include "game/game.h"
+#include "display.h"
+#include "game.h"
 
 #include <allegro.h>
 

@@ -3,9 +3,9 @@
 // the same pixels after every frame, in every layout.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "game.h"
 
 #include <allegro.h>
 
@@ -59,6 +59,10 @@ void marcador_entero(BITMAP *destino, datos_juego *d)
     escribe_texto(destino, font, SCREEN_W - m, 4 * a, m, a, color, fondo, " Vidas:");
     escribe_texto(destino, font, SCREEN_W - m / 8, 5 * a, m / 8, a, color, fondo, "%d",
                   static_cast<int>(d->vidas));
+    const int cifras = d->nivel < 10 ? 1 : d->nivel < 100 ? 2 : 3;
+    escribe_texto(destino, font, SCREEN_W - m, 7 * a, m, a, color, fondo, " Nivel:");
+    escribe_texto(destino, font, SCREEN_W - cifras * (m / 8), 8 * a, cifras * (m / 8), a, color,
+                  fondo, "%d", static_cast<int>(d->nivel));
 }
 
 // ---- Two games side by side ---------------------------------------------------------------------
@@ -201,6 +205,7 @@ TEST_F(PruebaFotogramas, MismosPixelesQueZonaAZonaEnCadaFotograma)
             mapa_grande(d);
             d->puntos = 120;
             d->vidas = 3;
+            d->nivel = 9;
             saque(d);
         });
         for (int i = 0; i < 12; i++)
@@ -226,6 +231,10 @@ TEST_F(PruebaFotogramas, MismosPixelesQueZonaAZonaEnCadaFotograma)
         fotograma("tras la eliminacion", [](datos_juego *d) { mueve(d, 3, 4); });
         fotograma("vida perdida", [](datos_juego *d) {
             d->vidas--;
+            saque(d);
+        });
+        fotograma("nivel siguiente", [](datos_juego *d) {
+            d->nivel = 10;
             saque(d);
         });
         for (int i = 0; i < 4; i++)
@@ -266,7 +275,15 @@ TEST_F(PruebaFotogramas, MarcadorSoloSeDibujaSiCambiaOLeTapan)
     dibuja_pantalla(d);
     EXPECT_FALSE(sigue(510, 30));
     EXPECT_TRUE(sigue(630, 130));
-    // Another screen, or the grey frame of a serve: all four again.
+    // The level (624, 192, 16, 24), like the lives.
+    garabato(630, 200);
+    dibuja_pantalla(d);
+    EXPECT_TRUE(sigue(630, 200));
+    d->nivel = 2;
+    dibuja_pantalla(d);
+    EXPECT_FALSE(sigue(630, 200));
+    EXPECT_TRUE(sigue(630, 130));
+    // Another screen, or the grey frame of a serve: all of them again.
     garabato(510, 30);
     dibuja_marco_pantalla(p);
     garabato(630, 130);

@@ -1,7 +1,7 @@
 // prueba_lista_borrado.cpp -- erase lists: marks, whole-cell repaints, clipped copies.
 #include "comun_display.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics.h"
 
 namespace {
 

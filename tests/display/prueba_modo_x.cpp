@@ -1,7 +1,7 @@
 // prueba_modo_x.cpp -- the display on a real X server: modes, layout, a photographed frame.
 #include "soporte.h"
 
-#include "display/display.h"
+#include "display.h"
 
 #include <allegro.h>
 
@@ -59,9 +59,10 @@ TEST_F(PruebaModoX, TablaDeDisposicionEnModosReales)
         const char *tam;
         int escala, origen_x, origen_y, marcador;
     } casos[] = {
-        {"320x200", 1, 3, 0, 67},    {"300x200", 1, 0, 0, 55},    {"320x240", 1, 3, 20, 67},
-        {"640x480", 2, 6, 40, 134},  {"800x600", 3, 0, 0, 105},   {"1024x768", 3, 35, 84, 239},
-        {"500x399", 1, 75, 99, 175}, {"500x400", 2, 0, 0, 50},    {"301x200", 1, 0, 0, 56},
+        {"320x200", 1, 3, 0, 67},    {"300x200", 1, 0, 0, 50},    {"320x240", 1, 3, 20, 67},
+        {"640x480", 2, 6, 40, 134},  {"800x600", 2, 70, 100, 230}, {"1024x768", 3, 35, 84, 239},
+        {"500x399", 1, 75, 99, 175}, {"500x400", 1, 75, 100, 175}, {"301x200", 1, 0, 0, 51},
+        {"1280x1024", 4, 12, 112, 268},
     };
     std::vector<std::string> args{QUIMBELO_SONDA, "modos", dir + "/quimbelo.cfg"};
     for (const auto &c : casos)
@@ -329,9 +330,10 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     EXPECT_EQ(campo(125, 189), negro);
     EXPECT_EQ(campo(106, 190), negro); // rounded end
 
-    // The scoreboard column, pixel for pixel against the same four texts drawn
+    // The scoreboard column, pixel for pixel against the same six texts drawn
     // here into a memory bitmap: (506, 24, 134, 24), (573, 48, 67, 24),
-    // (506, 96, 134, 24) and (624, 120, 16, 24).
+    // (506, 96, 134, 24), (624, 120, 16, 24), and the level's two digits each as wide
+    // as the lives' one: (506, 168, 134, 24), (608, 192, 32, 24).
     BITMAP *ref = create_bitmap_ex(8, 640, 480);
     const int color = makecol(0, 128, 255), fondo = makecol(192, 192, 192);
     clear_to_color(ref, fondo);
@@ -339,6 +341,8 @@ TEST_F(PruebaModoX, CuadroDeJuegoFotografiadoA640x480)
     escribe_texto(ref, font, 573, 48, 67, 24, color, fondo, "%05d", 7);
     escribe_texto(ref, font, 506, 96, 134, 24, color, fondo, " Vidas:");
     escribe_texto(ref, font, 624, 120, 16, 24, color, fondo, "%d", 3);
+    escribe_texto(ref, font, 506, 168, 134, 24, color, fondo, " Nivel:");
+    escribe_texto(ref, font, 608, 192, 32, 24, color, fondo, "%d", 12);
     int distintos = 0, texto = 0;
     for (int y = 0; y < 480; y++)
         for (int xx = 506; xx < 640; xx++) {

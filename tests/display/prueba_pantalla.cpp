@@ -1,7 +1,7 @@
 // prueba_pantalla.cpp -- back-buffer drawing: brick outlines and colours, ball and paddle.
 #include "comun_display.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // prueba_texto.cpp -- outlined text: outline, stretch, opaque and transparent backgrounds.
 #include "comun_display.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 //   sonda_display filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
 //   sonda_display secuencia <cfg> <pcx>           640 x 480 frames of play, then in <pcx>
 //                                                 the picture a full repaint would show
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "frame/frame.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "program.h"
+#include "game.h"
 
 #include <allegro.h>
 
@@ -112,6 +112,7 @@ int cuadro(const char *cfg)
     datos->raqueta_x = ftofix(125.5);
     datos->puntos = 7;
     datos->vidas = 3;
+    datos->nivel = 12;
     // What a serve does before its first frame.
     dibuja_marco_pantalla(screen);
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
@@ -122,7 +123,7 @@ int cuadro(const char *cfg)
 
 // A serve, steady frames, a 1997-cell removal, a new score and a lost life, each frame drawn
 // as play draws it. Then the picture a full repaint of that moment gives: the grey frame,
-// the whole back buffer scaled and the four texts, drawn into a memory bitmap and saved.
+// the whole back buffer scaled and the scoreboard, drawn into a memory bitmap and saved.
 int secuencia(const char *cfg, const char *ruta)
 {
     int r = 0;

@@ -1,8 +1,11 @@
 // copias.cpp -- two copies of the game playing from one folder at the same time, each in
-// its own X server: both set a record, and the records file keeps both.
+// its own X server: both set a record, and the records file keeps both, also when both
+// save it at the same instant.
 #include "e2e.h"
 
+#include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace e2e;
 
@@ -29,15 +32,24 @@ struct copia {
                             15);
     }
     // A game ended at once by ESC: 0 points, which beat every stored score here, so
-    // the name box opens on the first row.
-    void juega_y_firma(const std::string &nombre)
+    // the name box opens on the row given (the first when both copies start together).
+    void juega_hasta_el_nombre(int fila = 0)
     {
         pulsa_tecla(x.display, ventana, "Return");
         ASSERT_TRUE(espera_hasta(
             [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
         // Play reads ESC from the key buffer, also pressed while its level loads.
         pulsa_tecla(x.display, ventana, "Escape");
-        ASSERT_TRUE(escribe_nombre(x.display, ventana, P320, 0, nombre, nombre));
+        ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
+    }
+    void escribe_nombre(const std::string &nombre, int fila = 0)
+    {
+        ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P320, fila, nombre, nombre));
+    }
+    void juega_y_firma(const std::string &nombre)
+    {
+        juega_hasta_el_nombre();
+        escribe_nombre(nombre);
         pulsa_tecla(x.display, ventana, "Return", 0);
         ASSERT_TRUE(espera_menu());
     }
@@ -87,6 +99,58 @@ TEST(DosCopias, AmbasGuardanSuRecordEnElMismoFichero)
         {0, "ANA"},          {0, "BEA"},          {-1, "Jugador 1"}, {-2, "Jugador 2"},
         {-3, "Jugador 3"},   {-4, "Jugador 4"},   {-5, "Jugador 5"}, {-6, "Jugador 6"}};
     EXPECT_EQ(tabla, esperada);
+}
+
+// Both copies save at the same instant: both closed by SIGTERM in name entry (a logout
+// ends every program of the session at once), or ENTER pressed in both together. Each
+// save merges with the other's under the lock, so neither record is lost. Repeated, as
+// the two saves meet only now and then.
+TEST(DosCopias, CerradasALaVezGuardanAmbosRecords)
+{
+    constexpr int RONDAS = 6;
+    for (int ronda = 0; ronda < RONDAS; ronda++) {
+        const bool con_senal = ronda % 2 == 0;
+        SCOPED_TRACE(std::string(con_senal ? "SIGTERM" : "ENTER") + ", round " +
+                     std::to_string(ronda));
+        directorio_juego d(true);
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(320, 200));
+        guarda_records(d.fichero("quimbelo.rec"), {-1, -2, -3, -4, -5, -6, -7, -8});
+        copia a, b;
+        a.arranca(d);
+        b.arranca(d);
+        a.juega_hasta_el_nombre();
+        b.juega_hasta_el_nombre();
+        if (con_senal) {
+            // The typed names are dropped: both records keep the name offered, the same.
+            kill(a.juego->pid(), SIGTERM);
+            kill(b.juego->pid(), SIGTERM);
+        } else {
+            a.escribe_nombre("ANA");
+            b.escribe_nombre("BEA");
+            std::thread otra([&] { pulsa_tecla(b.x.display, b.ventana, "Return", 0); });
+            pulsa_tecla(a.x.display, a.ventana, "Return", 0);
+            otra.join();
+            ASSERT_TRUE(a.espera_menu());
+            ASSERT_TRUE(b.espera_menu());
+            // Each copy also saves at its end, merging once more.
+            kill(a.juego->pid(), SIGTERM);
+            kill(b.juego->pid(), SIGTERM);
+        }
+        auto ra = a.juego->espera(20);
+        auto rb = b.juego->espera(20);
+        ASSERT_TRUE(ra.a_tiempo && rb.a_tiempo);
+        EXPECT_EQ(ra.estado, 0) << ra.salida;
+        EXPECT_EQ(rb.estado, 0) << rb.salida;
+        auto tabla = lee_records(d.fichero("quimbelo.rec"));
+        EXPECT_EQ(tabla[0].first, 0);
+        EXPECT_EQ(tabla[1].first, 0);
+        if (!con_senal) {
+            EXPECT_EQ(cuenta_nombre(tabla, "ANA"), 1);
+            EXPECT_EQ(cuenta_nombre(tabla, "BEA"), 1);
+        }
+        EXPECT_EQ(tabla[2], std::make_pair(-1, std::string("Jugador 1")));
+        EXPECT_EQ(tabla[7], std::make_pair(-6, std::string("Jugador 6")));
+    }
 }
 
 } // namespace

@@ -77,12 +77,14 @@ std::string ventana_de_tamano(const std::string &display, int ancho, int alto, d
 
 pantalla pantalla::de_tamano(int ancho, int alto)
 {
+    // The scoreboard needs a sixth of the width beside the playfield.
     int k = 1;
-    while (200 * (k + 1) <= alto && 250 * (k + 1) <= ancho)
+    while (200 * (k + 1) <= alto && 250 * (k + 1) + ancho / 6 <= ancho)
         k++;
-    int marcador = ancho / 5;
-    int ox = (ancho - marcador - 250 * k) / 2;
-    return {ancho, alto, k, ox < 0 ? 0 : ox, (alto - 200 * k) / 2};
+    int ox = (ancho - ancho / 5 - 250 * k) / 2;
+    if (ox < 0)
+        ox = 0;
+    return {ancho, alto, k, ox, (alto - 200 * k) / 2, ancho - ox - 250 * k};
 }
 
 uint32_t pantalla::celda(const imagen &img, int i, int j) const
@@ -141,13 +143,6 @@ int pantalla::cursor_de_nombre(const imagen &img, int slot) const
 
 void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
 {
-    int marcador = ancho / 5;
-    int ox = (ancho - marcador - 250 * escala) / 2;
-    if (ox < 0)
-        marcador += ox;
-    int resto = ancho - origen_x - 250 * escala;
-    if (resto > marcador)
-        marcador = resto;
     h = alto / 20;
     x = ancho - marcador / 2;
     y = 2 * h;

@@ -31,6 +31,7 @@ std::string ventana_de_tamano(const std::string &display, int ancho, int alto,
 // Screen reading for a W x H game window at the layout's scale and origin.
 struct pantalla {
     int ancho, alto, escala, origen_x, origen_y;
+    int marcador; // the scoreboard's width: every column right of the playfield
     static pantalla de_tamano(int ancho, int alto);
     // Screen pixel at the centre of brick-map cell (i, j).
     uint32_t celda(const imagen &img, int i, int j) const;

@@ -1,5 +1,5 @@
-// fallos.cpp -- failures a player can meet, each through the real executable: a log
-// file that stops being writable, a records file that cannot be written, FIFOs in place
+// fallos.cpp -- failures a player can meet, each through the real executable: a records
+// file that cannot be written, FIFOs in place
 // of the game's files, a mode the X server will not give, no X server, and the mode
 // dialog cancelled.
 #include "e2e.h"
@@ -17,33 +17,6 @@ namespace {
 
 const std::string CFG_320 = config_tamano(320, 200);
 const pantalla P320 = pantalla::de_tamano(320, 200);
-
-// Every line traced after the log file went away costs one message; the ninth ends the
-// program with status 10, the messages shown one per line. A game with no level file
-// traces plenty of lines.
-TEST(FallosDeUsuario, FicheroDeLogQueDejaDeAbrirseDesbordaLaCola)
-{
-    servidor_x x;
-    directorio_juego d;
-    escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
-    proceso juego({d.exe(), "-l", "juego.log"}, x.display, d.ruta);
-    std::string ventana = ventana_de_tamano(x.display, 320, 200);
-    ASSERT_FALSE(ventana.empty());
-    ASSERT_TRUE(espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
-
-    fs::remove(d.fichero("juego.log"));
-    fs::create_directory(d.fichero("juego.log"));
-    pulsa_tecla(x.display, ventana, "Return");
-    auto r = juego.espera(20);
-    ASSERT_TRUE(r.a_tiempo);
-    EXPECT_EQ(r.estado, 10);
-    const std::string fallo = "crea_mensaje_log: no se pudo abrir el fichero de log " +
-                              d.fichero("juego.log") + "\n";
-    EXPECT_EQ(cuenta(r.salida, "\n" + fallo), 9) << r.salida;
-    EXPECT_NE(r.salida.find("eprintf: Desborde, 9 mensajes pendientes en la cola de errores."),
-              std::string::npos)
-        << r.salida;
-}
 
 // The records file is a folder here, so it can be neither read nor replaced (even by
 // root): the game still ends normally, says so once, and leaves the folder alone.

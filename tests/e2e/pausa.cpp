@@ -1,6 +1,8 @@
-// pausa.cpp -- the pause and the end of a game as a player meets them, through the real
-// executable with real keys: P twice, the focus moved to another window and back, ESC
-// from a pause, the game-over message, and an empty levels folder.
+// pausa.cpp -- the pause, the messages over the playfield, the help and the scoreboard as a
+// player meets them, through the real executable with real keys: P twice, the focus moved
+// to another window and back, ESC from a pause, F1 in the menu and in play, the message
+// between levels, the victory and the game-over message, an empty levels folder, and the
+// scoreboard beside the bricks at the sizes where it used to cover them.
 #include "e2e.h"
 
 #include <filesystem>
@@ -25,38 +27,64 @@ void prepara_dos_niveles(const std::string &dir)
     guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
 }
 
-class PausaEnVentana : public JuegoEnVentana {
+// A game in a W x H window, with what its tests read off the screen and the log.
+class PartidaEnVentana : public JuegoEnVentana {
 protected:
-    PausaEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
-    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    PartidaEnVentana(int ancho, int alto)
+        : JuegoEnVentana(ancho, alto), p(pantalla::de_tamano(ancho, alto))
+    {
+    }
+    const pantalla p;
     const uint32_t amarillo = color_en_pantalla(255, 255, 0);
+    const uint32_t panel = color_en_pantalla(0, 0, 85);
 
     imagen foto() { return captura(x.display, ventana); }
     void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
     std::string log() const { return lee_fichero(d.fichero("juego.log")); }
     bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
 
-    void arranca_partida()
+    void arranca_juego()
     {
         juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log"},
                                           x.display, d.ruta);
-        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ventana = ventana_de_tamano(x.display, p.ancho, p.alto);
         ASSERT_FALSE(ventana.empty());
         ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 15)) << "no menu";
+    }
+    void arranca_partida()
+    {
+        arranca_juego();
         pulsa("Return");
         ASSERT_TRUE(espera_hasta([&] { return en_log(INICIO_PARTIDA); }, 10));
     }
 
-    // Yellow text pixels in a rectangle of playfield pixels.
-    int amarillos(const imagen &img, int x, int y, int w, int h) const
+    // Pixels of a colour in a rectangle of playfield pixels.
+    int de_color(const imagen &img, uint32_t color, int x, int y, int w, int h) const
     {
         int n = 0;
         for (int j = p.origen_y + p.escala * y; j < p.origen_y + p.escala * (y + h); j++)
             for (int i = p.origen_x + p.escala * x; i < p.origen_x + p.escala * (x + w); i++)
-                n += img.pixel(i, j) == amarillo;
+                n += img.pixel(i, j) == color;
         return n;
     }
+    // The screen pixel at playfield pixel (x, y).
+    uint32_t en_campo(const imagen &img, int x, int y) const
+    {
+        return img.pixel(p.origen_x + p.escala * x, p.origen_y + p.escala * y);
+    }
+    int amarillos(const imagen &img, int x, int y, int w, int h) const
+    {
+        return de_color(img, amarillo, x, y, w, h);
+    }
     bool muestra_pausa(const imagen &img) const { return amarillos(img, 70, 85, 110, 30) > 200; }
+    // A title on its dark panel over the playfield: "FIN DE LA PARTIDA" reaches further
+    // left than "¡ENHORABUENA!" and "NIVEL SUPERADO", whose letters are as wide.
+    bool muestra_titulo(const imagen &img) const
+    {
+        return amarillos(img, 20, 70, 210, 24) > 300 && en_campo(img, 12, 64) == panel;
+    }
+    bool titulo_largo(const imagen &img) const { return amarillos(img, 20, 70, 20, 24) > 0; }
+    bool muestra_puntos(const imagen &img) const { return amarillos(img, 0, 104, 250, 20) > 100; }
     bool pelota_en_el_saque(const imagen &img) const
     {
         return img.pixel(p.origen_x + p.escala * 125, p.origen_y + p.escala * 170) ==
@@ -82,9 +110,15 @@ protected:
     }
 };
 
+class PausaEnVentana : public PartidaEnVentana {
+protected:
+    PausaEnVentana() : PartidaEnVentana(ANCHO, ALTO) {}
+};
+
 // The same two levels with no pause and with two: P twice while the ball flies, then the
 // focus moved to another window during the second serve and back, and ENTER. While
-// paused nothing moves; the trace and the score come out the same.
+// paused nothing moves; the trace and the score come out the same. Each cleared level is
+// announced, the last one by the victory.
 TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
 {
     prepara_dos_niveles(d.ruta);
@@ -104,19 +138,30 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     ASSERT_TRUE(espera_hasta([&] { quieta = foto(); return muestra_pausa(quieta); }, 3))
         << "no PAUSA on the playfield";
     const std::string traza = log();
+    // On a dark panel, with how to go on under it in white.
+    EXPECT_EQ(en_campo(quieta, 7, 82), panel);
+    EXPECT_EQ(en_campo(quieta, 243, 130), panel);
+    EXPECT_GT(de_color(quieta, color_en_pantalla(255, 255, 255), 10, 119, 230, 9), 100);
     espera_ms(1500);
     EXPECT_TRUE(iguales(quieta, foto(), 0, 0, ANCHO, ALTO)) << "something moved in the pause";
     EXPECT_EQ(log(), traza) << "the game went on during the pause";
     pulsa("p");
-    EXPECT_TRUE(espera_hasta([&] { return amarillos(foto(), 70, 85, 110, 30) == 0; }, 3))
-        << "PAUSA stayed after resuming";
+    EXPECT_TRUE(espera_hasta([&] { return de_color(foto(), panel, 0, 0, 250, 200) == 0; }, 3))
+        << "PAUSA or its panel stayed after resuming";
     // The pause's ticks are not run afterwards: the ball goes on from where it stood,
     // still a second's flight from the brick.
     EXPECT_EQ(log(), traza) << "the ball jumped ahead after the pause";
 
+    // ---- The first level cleared: "NIVEL SUPERADO", with no score under it.
+    imagen superado;
+    ASSERT_TRUE(espera_hasta([&] { superado = foto(); return muestra_titulo(superado); }, 10))
+        << "no NIVEL SUPERADO";
+    EXPECT_FALSE(titulo_largo(superado));
+    EXPECT_FALSE(muestra_puntos(superado));
+
     // ---- The second level's serve: the focus goes to another window and comes back.
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
-    ASSERT_TRUE(espera_hasta([&] { return pelota_en_el_saque(foto()); }, 2));
+    ASSERT_TRUE(espera_hasta([&] { return pelota_en_el_saque(foto()); }, 5));
     proceso ventana_ajena({"/usr/bin/xlogo", "-geometry", "100x100+500+300"}, x.display, d.ruta);
     std::string logo;
     ASSERT_TRUE(espera_hasta(
@@ -138,14 +183,118 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     // A serve that did not start its wait again would be gone by the next screenshot.
     EXPECT_TRUE(pelota_en_el_saque(foto())) << "the serve did not wait again after the pause";
 
-    // ---- The levels run out: the game-over message, then the records screen.
+    // ---- Both levels cleared: the victory in place of the game-over message, then the
+    // records screen.
     imagen fin;
-    ASSERT_TRUE(espera_hasta([&] { fin = foto(); return amarillos(fin, 20, 70, 210, 24) > 300; }, 15))
-        << "no FIN DE LA PARTIDA";
-    fin.guarda_png(d.fichero("fin_de_partida.png"));
-    EXPECT_GT(amarillos(fin, 0, 104, 250, 20), 100) << "no score line";
+    auto mensaje_final = [&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); };
+    ASSERT_TRUE(espera_hasta(mensaje_final, 15)) << "no victory";
+    fin.guarda_png(d.fichero("victoria.png"));
+    EXPECT_FALSE(titulo_largo(fin)) << "FIN DE LA PARTIDA after clearing every level";
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 5)) << "no records after";
     EXPECT_EQ(lineas_partida(), sin_pausa);
+    EXPECT_FALSE(sal().senal);
+}
+
+// Skipping both levels with F10 runs out of levels too, but that is no victory.
+TEST_F(PausaEnVentana, SaltarLosNivelesConF10NoEsUnaVictoria)
+{
+    prepara_dos_niveles(d.ruta);
+    arranca_partida();
+    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    pulsa("F10");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
+    pulsa("F10");
+    imagen fin;
+    auto mensaje_final = [&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); };
+    ASSERT_TRUE(espera_hasta(mensaje_final, 10)) << "no message at the end";
+    EXPECT_TRUE(titulo_largo(fin)) << "not FIN DE LA PARTIDA";
+    EXPECT_TRUE(en_log(FIN_PARTIDA + "0"));
+    EXPECT_FALSE(sal().senal);
+}
+
+// ESC on "NIVEL SUPERADO" ends the game there: no next level, no closing message.
+TEST_F(PausaEnVentana, EscapeTrasUnNivelSuperadoTerminaLaPartida)
+{
+    prepara_dos_niveles(d.ruta);
+    arranca_partida();
+    ASSERT_TRUE(espera_hasta([&] { return muestra_titulo(foto()); }, 15)) << "no NIVEL SUPERADO";
+    pulsa("Escape");
+    bool mensaje = false;
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            imagen img = foto();
+            mensaje = mensaje || muestra_puntos(img);
+            return p.muestra_records(img);
+        },
+        10));
+    EXPECT_FALSE(mensaje) << "a closing message after ESC";
+    EXPECT_TRUE(en_log(FIN_PARTIDA + "50"));
+    EXPECT_FALSE(sal().senal);
+}
+
+// F1 in the menu and in play: the help screen, closed by ENTER, ESC or F1, neither of
+// which acts on the menu or the game behind it; F1 from a pause comes back to the pause.
+// The game plays as it does without the help.
+TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
+{
+    prepara_dos_niveles(d.ruta);
+    arranca_partida();
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+    const auto sin_ayuda = lineas_partida();
+    ASSERT_FALSE(sal().senal);
+    fs::remove(d.fichero("juego.log"));
+
+    arranca_juego();
+    // "F1: ayuda" in the menu's bottom band, in grey.
+    const int banda = ALTO / 7;
+    int gris = 0;
+    imagen menu = foto();
+    for (int y = 6 * banda; y < 7 * banda; y++)
+        for (int i = 0; i < ANCHO; i++)
+            gris += menu.pixel(i, y) == color_en_pantalla(192, 192, 192);
+    EXPECT_GT(gris, 200) << "no F1: ayuda in the menu";
+    // The help: the title in yellow at the top, the keys in white, no menu.
+    auto muestra_ayuda = [&](const imagen &img) {
+        int titulo = 0, teclas = 0;
+        for (int y = 0; y < ALTO; y++)
+            for (int i = 0; i < ANCHO; i++) {
+                titulo += y < ALTO / 7 && img.pixel(i, y) == amarillo;
+                teclas += img.pixel(i, y) == color_en_pantalla(255, 255, 255);
+            }
+        return titulo > 500 && teclas > 2000 && p.seleccion_menu(img) < 0;
+    };
+    for (const char *cierra : {"Return", "Escape", "F1"}) {
+        SCOPED_TRACE(cierra);
+        pulsa("F1");
+        ASSERT_TRUE(espera_hasta([&] { return muestra_ayuda(foto()); }, 5)) << "no help";
+        pulsa(cierra);
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 5)) << "no menu";
+    }
+    EXPECT_TRUE(juego->vivo()) << "ESC on the help left the program";
+    EXPECT_FALSE(en_log(INICIO_PARTIDA)) << "ENTER on the help started a game";
+
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return !pelota_en_el_saque(foto()); }, 5)) << "no serve";
+    pulsa("F1");
+    ASSERT_TRUE(espera_hasta([&] { return muestra_ayuda(foto()); }, 3)) << "no help in play";
+    const std::string traza = log();
+    espera_ms(1500);
+    EXPECT_EQ(log(), traza) << "the game went on behind the help";
+    pulsa("Escape");
+    const uint32_t raqueta = color_en_pantalla(250, 0, 0);
+    ASSERT_TRUE(espera_hasta([&] { return en_campo(foto(), 125, 190) == raqueta; }, 3))
+        << "the playfield did not come back";
+    EXPECT_FALSE(en_log(FIN_PARTIDA)) << "ESC on the help ended the game";
+    pulsa("p");
+    ASSERT_TRUE(espera_hasta([&] { return muestra_pausa(foto()); }, 3));
+    pulsa("F1");
+    ASSERT_TRUE(espera_hasta([&] { return muestra_ayuda(foto()); }, 3)) << "no help from the pause";
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return muestra_pausa(foto()); }, 3)) << "not back to the pause";
+    pulsa("p");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 30)) << log();
+    EXPECT_EQ(lineas_partida(), sin_ayuda);
     EXPECT_FALSE(sal().senal);
 }
 
@@ -192,5 +341,94 @@ TEST_F(PausaEnVentana, SinNingunNivelLoDiceEnPantallaYAlSalir)
     const std::string aviso = "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") + "'\n";
     EXPECT_EQ(cuenta(r.salida, aviso), 1) << r.salida;
 }
+
+// ---- The scoreboard beside the bricks ----------------------------------------------------------
+
+// Thirty rows of bricks across the whole playfield, red above and yellow below, each column a
+// brick of its own (values 16 apart share a colour) so that the serve takes only a few.
+void prepara_muro(const std::string &dir)
+{
+    fs::create_directories(dir + "/levels");
+    std::vector<tramo> muro;
+    for (int i = 0; i < 50; i++)
+        for (int j = 0; j < 30; j++)
+            muro.push_back({(j < 15 ? 5 : 4) + 16 * (i % 2), i, i, j});
+    guarda_nivel(dir + "/levels/mapa00.pcx", muro);
+    guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+}
+
+class DisposicionEnVentana : public PartidaEnVentana,
+                             public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    DisposicionEnVentana() : PartidaEnVentana(GetParam().first, GetParam().second) {}
+};
+
+// At the sizes where the scoreboard used to be drawn over the last columns of bricks, they
+// show whole, and the scoreboard, with the level, has its own columns right of them. The
+// pause stands on its panel over the bricks, which come back when play goes on.
+TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
+{
+    prepara_muro(d.ruta);
+    arranca_partida();
+    const uint32_t rojo = color_en_pantalla(255, 0, 0);
+    imagen img;
+    ASSERT_TRUE(espera_hasta(
+        [&] { img = foto(); return pelota_en_el_saque(img) && p.celda(img, 49, 0) == rojo; }, 10))
+        << "no serve";
+    img.guarda_png(d.fichero("saque.png"));
+    // Every screen pixel inside each cell of the first two and the last two columns.
+    int rotos = 0;
+    for (int j = 0; j < 30; j++)
+        for (int i : {0, 1, 48, 49})
+            for (int y = 5 * j + 1; y < 5 * j + 4; y++)
+                for (int x = 5 * i + 1; x < 5 * i + 4; x++)
+                    if (de_color(img, j < 15 ? rojo : amarillo, x, y, 1, 1) != p.escala * p.escala &&
+                        rotos++ < 5)
+                        ADD_FAILURE() << "cell " << i << "," << j << " at " << x << "," << y;
+    EXPECT_EQ(rotos, 0);
+    // The scoreboard's columns: from the first past the playfield to the window's edge.
+    const int x0 = p.origen_x + p.escala * 250, a = p.alto / 20;
+    const uint32_t azul = color_en_pantalla(0, 128, 255);
+    auto azules = [&](int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++)
+                n += img.pixel(i, j) == azul;
+        return n;
+    };
+    int ladrillo = 0;
+    for (int y = 0; y < p.alto; y++)
+        for (int i = x0; i < p.ancho; i++)
+            ladrillo += img.pixel(i, y) == rojo || img.pixel(i, y) == amarillo;
+    EXPECT_EQ(ladrillo, 0) << "bricks in the scoreboard's strip";
+    EXPECT_EQ(img.pixel(x0, p.alto / 2), color_en_pantalla(192, 192, 192));
+    for (int fila : {1, 2, 4, 5, 7, 8}) // Puntos, the score, Vidas, the lives, Nivel, the level
+        EXPECT_GT(azules(x0, fila * a, p.ancho - x0, a), 20) << "nothing on row " << fila;
+    EXPECT_EQ(azules(x0, 0, p.ancho - x0, a), 0);
+    EXPECT_EQ(azules(x0, 9 * a, p.ancho - x0, p.alto - 9 * a), 0);
+
+    pulsa("p");
+    // Over the yellow bricks of columns 1 and 48; the yellow of the rectangle of "PAUSA" is
+    // then its own.
+    ASSERT_TRUE(espera_hasta([&] { img = foto(); return en_campo(img, 7, 82) == panel; }, 5))
+        << "no pause";
+    img.guarda_png(d.fichero("pausa.png"));
+    EXPECT_EQ(en_campo(img, 242, 129), panel);
+    EXPECT_TRUE(muestra_pausa(img));
+    EXPECT_GT(de_color(img, color_en_pantalla(255, 255, 255), 10, 119, 230, 9), 100);
+    pulsa("p");
+    auto sin_panel = [&] { img = foto(); return de_color(img, panel, 0, 0, 250, 200) == 0; };
+    ASSERT_TRUE(espera_hasta(sin_panel, 5)) << "the panel stayed";
+    EXPECT_EQ(p.celda(img, 1, 16), amarillo);
+    EXPECT_EQ(p.celda(img, 48, 25), amarillo);
+    EXPECT_FALSE(sal().senal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tamanios, DisposicionEnVentana,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1280, 1024}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 } // namespace

@@ -5,10 +5,10 @@
 
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "display/display.h"
-#include "frame/frame.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "display.h"
+#include "program.h"
+#include "game.h"
 
 #include <allegro.h>
 

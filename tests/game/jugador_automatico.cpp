@@ -3,8 +3,8 @@
 // paddle there, and at the contact holds the arrow whose steering removes bricks soonest.
 #include "jugador_automatico.h"
 
-#include "display/display.h"
-#include "frame/frame.h"
+#include "display.h"
+#include "program.h"
 
 #include <allegro.h>
 

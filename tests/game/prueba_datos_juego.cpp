@@ -1,8 +1,8 @@
 // prueba_datos_juego.cpp -- the game record's bitmaps and the keyboard reader.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "game.h"
 
 #include <allegro.h>
 

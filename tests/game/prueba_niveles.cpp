@@ -1,9 +1,9 @@
 // prueba_niveles.cpp -- level loading on real PCX files, hostile ones included.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
-#include "game/game.h"
+#include "diagnostics.h"
+#include "program.h"
+#include "game.h"
 
 #include <allegro.h>
 

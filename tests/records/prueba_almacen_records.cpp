@@ -2,9 +2,9 @@
 // to its own file, with the program's configuration left current.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
-#include "records/records.h"
+#include "diagnostics.h"
+#include "program.h"
+#include "records.h"
 
 #include <allegro.h>
 
@@ -106,6 +106,13 @@ TEST_F(AlmacenRecords, FicherosMalos)
     std::vector<int32_t> no_numericos = INICIAL;
     no_numericos[0] = 0;  // "abc"
     no_numericos[1] = 12; // "12abc"
+    // Clamped to a score's range, never wrapped round (-2147483649 once topped the table).
+    std::vector<int32_t> fuera_de_rango = INICIAL;
+    fuera_de_rango[0] = INT32_MIN;
+    fuera_de_rango[1] = INT32_MAX;
+    fuera_de_rango[2] = INT32_MAX;
+    fuera_de_rango[3] = INT32_MIN;
+    fuera_de_rango[4] = -7;
     std::vector<std::string> largo = ZOILOS;
     largo[0] = "ABCDEFGHIJKLMNOPQRSTUVWX";
     // 30 two-byte characters are cut to 24, whole, never overrun (in the last slot,
@@ -120,6 +127,10 @@ TEST_F(AlmacenRecords, FicherosMalos)
         {"garbage lines", "\x01\x02 basura\n====\n[hiscore\nscore1\n[]\n", INICIAL, ZOILOS},
         {"only the third score", "[hiscore]\nscore3 = 7\n", solo_tercero, ZOILOS},
         {"not numbers", "[hiscore]\nscore1 = abc\nscore2 = 12abc\n", no_numericos, ZOILOS},
+        {"out of range",
+         "[hiscore]\nscore1 = -2147483649\nscore2 = 99999999999999999999\nscore3 = 2147483648\n"
+         "score4 = -99999999999999999999999\nscore5 = -7\n",
+         fuera_de_rango, ZOILOS},
         {"another section", "[Proyecto_Quimbelo]\nscore1 = 1\nname1 = X\n", INICIAL, ZOILOS},
         {"30-character name", "[hiscore]\nname1 = ABCDEFGHIJKLMNOPQRSTUVWXYZ1234\n", INICIAL,
          largo},
@@ -232,6 +243,65 @@ TEST_F(AlmacenRecords, GuardarMezclaConElFicheroEnDisco)
     carga_records();
     EXPECT_EQ(puntos(), esperados);
     EXPECT_EQ(nombres(), nombres_esperados);
+}
+
+// A record won in this run and saved, then lost from the file by another copy's save
+// (one that merged without it): every later save of this run puts it back.
+TEST_F(AlmacenRecords, RecordPropioQueOtraCopiaPerdioVuelveAlGuardar)
+{
+    guarda_records(rec_, {500, 400, 300, 200, 100, 50, 20, 10});
+    const std::string antes = lee_fichero(rec_);
+    carga_records();
+    ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, "Ana");
+    ASSERT_EQ(inserta_record(450), 1);
+    guarda_record_nuevo(1);
+    ASSERT_NE(lee_fichero(rec_).find("name2 = Ana"), std::string::npos);
+    // The other copy read the file before that save and renamed its own over it.
+    std::string otro = antes;
+    otro.replace(otro.find("score3 = 300\nname3 = Jugador 3"), 30, "score3 = 350\nname3 = Bea");
+    escribe_fichero(rec_, otro);
+
+    guarda_records();
+    const std::vector<int32_t> esperados{500, 450, 400, 350, 200, 100, 50, 20};
+    EXPECT_EQ(puntos(), esperados);
+    EXPECT_EQ(nombres()[1], "Ana");
+    EXPECT_EQ(nombres()[3], "Bea");
+    // Once back, it is there once, however often the run saves.
+    const std::string guardado = lee_fichero(rec_);
+    guarda_records();
+    EXPECT_EQ(lee_fichero(rec_), guardado);
+}
+
+// A temporary file is another copy's while that copy holds the lock: the start's clean-up
+// waits for it and so never takes a temporary about to be renamed into place.
+TEST_F(AlmacenRecords, TemporalDeOtraCopiaQueEscribeNoSeBorra)
+{
+    const std::string temporal = rec_ + ".nuevo-Ab3xYz";
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const int cerrojo = toma_cerrojo("prueba", rec_.c_str());
+        escribe_fichero(temporal, "[hiscore]\nscore1 = 999\n");
+        if (write(tubo[1], "x", 1) != 1)
+            _exit(2);
+        usleep(300 * 1000);
+        const bool renombrado = rename(temporal.c_str(), rec_.c_str()) == 0;
+        suelta_cerrojo(cerrojo);
+        _exit(cerrojo >= 0 && renombrado ? 0 : 1);
+    }
+    char listo = 0;
+    ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+    carga_records();
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "1: no lock, or the temporary was taken before its rename";
+    EXPECT_EQ(records_puntos[0], 999);
+    EXPECT_FALSE(existe_fichero(temporal));
+    close(tubo[0]);
+    close(tubo[1]);
 }
 
 // The old file stays byte for byte when the new one cannot be written whole: a full

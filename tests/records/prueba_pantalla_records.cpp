@@ -1,7 +1,7 @@
 // prueba_pantalla_records.cpp -- records screen steps in memory bitmaps: insertion, name keys, drawing.
 #include "soporte.h"
 
-#include "records/records.h"
+#include "records.h"
 
 #include <allegro.h>
 

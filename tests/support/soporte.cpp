@@ -2,8 +2,8 @@
 // fixture, and running the real game in a private X server.
 #include "soporte.h"
 
-#include "diagnostics/diagnostics.h"
-#include "frame/frame.h"
+#include "diagnostics.h"
+#include "program.h"
 
 #include <allegro.h>
 
@@ -337,6 +337,15 @@ servidor_x::servidor_x(int ancho, int alto, int profundidad)
         return;
     }
     display = ":" + numero;
+}
+
+void servidor_x::mata()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 }
 
 servidor_x::~servidor_x()

@@ -107,6 +107,8 @@ class servidor_x {
 public:
     explicit servidor_x(int ancho = 1024, int alto = 768, int profundidad = 24);
     ~servidor_x();
+    // Kills the server at once (SIGKILL), as when the session's X server dies.
+    void mata();
     servidor_x(const servidor_x &) = delete;
     servidor_x &operator=(const servidor_x &) = delete;
     std::string display; // ":N"
@@ -146,11 +148,15 @@ private:
 resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
                           const std::string &cwd, double segundos = 30);
 
-// A private X server and game directory for each test, its quimbelo.cfg asking for a
-// W x H window; the test starts the game into `juego` and finds `ventana`.
+// A private X server (1024 x 768, or the window's size when larger) and game directory
+// for each test, its quimbelo.cfg asking for a W x H window; the test starts the game
+// into `juego` and finds `ventana`.
 class JuegoEnVentana : public ::testing::Test {
 protected:
-    JuegoEnVentana(int ancho, int alto) : ancho_(ancho), alto_(alto) {}
+    JuegoEnVentana(int ancho, int alto)
+        : x(ancho > 1024 ? ancho : 1024, alto > 768 ? alto : 768), ancho_(ancho), alto_(alto)
+    {
+    }
     void SetUp() override;
     servidor_x x;
     directorio_juego d;

@@ -1,0 +1,220 @@
+// game.h -- the game itself: the game record and the keyboard, the main menu,
+// the game and level loops, the ball, the paddle, brick removal, level maps and the
+// drawing of a frame of play.
+#pragma once
+
+#include "display.h"
+#include "records.h"
+
+#include <allegro.h>
+#include <cstdint>
+
+// ---- Game record --------------------------------------------------------------------
+// Game flags in datos_juego::estado.
+constexpr uint32_t JUEGO_SALIR          = 0x001; // leave the menu and the program
+constexpr uint32_t JUEGO_SAQUE          = 0x010; // the ball waits to be served
+constexpr uint32_t JUEGO_FIN_NIVEL      = 0x020; // level finished (or skipped with F10)
+constexpr uint32_t JUEGO_FIN_PARTIDA    = 0x040; // no life left
+constexpr uint32_t JUEGO_PELOTA_PERDIDA = 0x080; // the ball left the playfield at the bottom
+constexpr uint32_t JUEGO_ABANDONO       = 0x100; // leave the game (ESC, or levels run out)
+
+// Keys pressed since the previous reading, in datos_juego::pulsadas.
+constexpr uint32_t PULSA_ARRIBA = 0x01;
+constexpr uint32_t PULSA_ABAJO  = 0x02;
+constexpr uint32_t PULSA_ENTER  = 0x04;
+constexpr uint32_t PULSA_F10    = 0x08;
+constexpr uint32_t PULSA_ESC    = 0x10;
+constexpr uint32_t PULSA_P      = 0x20;
+constexpr uint32_t PULSA_F1     = 0x40;
+
+// ---- Playfield geometry --------------------------------------------------------------
+constexpr int MAPA_ANCHO = 50; // brick map, cells
+constexpr int MAPA_ALTO = 40;
+constexpr int LADO_CELDA = 5;  // playfield pixels per cell side
+constexpr int LADO_PELOTA = 5;    // the ball's sprite, pixels a side
+constexpr int ANCHO_RAQUETA = 40; // the paddle's sprite
+constexpr int ALTO_RAQUETA = 5;
+constexpr int FILA_RAQUETA = 190; // the paddle's top row, always
+constexpr int COLUMNA_SAQUE = ANCHO_CAMPO / 2; // the ball's and paddle's centre at a serve
+constexpr int FILA_SAQUE = 170;   // the ball's centre at a serve, 20 pixels above the paddle
+constexpr fixed RADIO_PELOTA = (LADO_PELOTA / 2) << 16;    // centre to edge, 16.16
+constexpr fixed MEDIA_RAQUETA = (ANCHO_RAQUETA / 2) << 16; // centre to end, 16.16
+
+// Positions, speeds and angles are 16.16 fixed point; angles in 1/256 of a turn.
+struct datos_juego {
+    int8_t mov_x;      // -127 left, +127 right, 0 neither
+    int8_t mov_y;      // -127 up, +127 down, 0 neither or both
+    uint32_t botones;  // bit 0: ENTER held
+    uint32_t pulsadas; // PULSA_* flags: each key pressed at least once since the last reading
+    uint32_t estado;   // JUEGO_* flags
+    int32_t ticks;     // ticks still to run in this frame
+    fixed velocidad;   // pixels per tick; 0 while waiting for the serve
+    fixed angulo;
+    fixed pelota_x;    // ball centre
+    fixed pelota_y;
+    fixed raqueta_x;   // paddle centre; its top row is y = 190
+    BITMAP *spr_pelota;  // 5 x 5
+    BITMAP *spr_raqueta; // 40 x 5
+    BITMAP *buffer;      // 250 x 200 back buffer
+    BITMAP *ladrillos;   // 50 x 40 brick map, 0 = empty
+    uint8_t vidas;
+    int32_t puntos;
+    int32_t nivel;       // the level in play, counted from 1 (file mapa00 is 1); 0 before any
+};
+
+// A new record with its four bitmaps (needs the graphics mode's palette), or null
+// after queueing "inicializa_datos_juego: no hay memoria libre".
+// Pairs with destruye_datos_juego().
+datos_juego *inicializa_datos_juego();
+void destruye_datos_juego(datos_juego *datos); // null allowed
+// Reads the keyboard: the arrows and ENTER held now into mov_x, mov_y, botones, and the
+// presses recorded since the last reading into pulsadas. A press of F10 adds
+// JUEGO_FIN_NIVEL, a press of ESC or a close request JUEGO_ABANDONO.
+void recoge_entrada_usuario(datos_juego *datos);
+// Moves the presses recorded since the last reading into pulsadas (called by
+// recoge_entrada_usuario); presses of other keys are dropped.
+void recoge_pulsaciones(datos_juego *datos);
+
+// ---- Main menu ------------------------------------------------------------------------------
+extern int opcion_menu; // 0 play, 1 records, 2 leave; kept for the whole run
+// The menu loop. 0 the player left; 2 the game record could not be made;
+// otherwise the non-zero result of bucle_juego.
+int juego();
+void dibuja_menu();
+
+// ---- Game and level loops ------------------------------------------------------------------------
+// One game, level after level, then the records screen. 0, or 1 for a null record.
+int bucle_juego(datos_juego *datos);
+void inicializa_partida(datos_juego *datos); // three lives, no points
+void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
+void juega_nivel(datos_juego *datos);        // the frame loop of one level
+void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
+
+// ---- Pause and the end of a game -------------------------------------------------------------
+// For the length of a game, a loss of the window's keyboard focus asks for a pause.
+void vigila_foco();
+void deja_de_vigilar_foco();
+// 1 when the player asked for a pause: a press of P in the last reading of
+// recoge_entrada_usuario, or the focus lost since the last call.
+int pausa_pedida(datos_juego *datos);
+// "PAUSA" and how to go on over the playfield until P or ENTER resumes; ESC adds
+// JUEGO_ABANDONO, F1 shows the help and comes back to the pause. The ticks of the pause are
+// dropped and a serve waits from its end (*segundo_saque); the panel's area is marked
+// for repainting.
+void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
+// 1 when the player asked for the help: a press of F1 in the last reading of
+// recoge_entrada_usuario, in a game not being left.
+int ayuda_pedida(datos_juego *datos);
+// The help screen in the middle of a game, which stands still as in a pause and goes on
+// as after one; the whole playfield is marked for repainting. A close request adds
+// JUEGO_ABANDONO.
+void ayuda_en_partida(datos_juego *datos, int32_t *segundo_saque);
+// "FIN DE LA PARTIDA" and "Puntos: N" over the playfield, for about two seconds or
+// until SPACE, ENTER or ESC.
+void muestra_fin_de_partida(datos_juego *datos);
+// The same with "¡ENHORABUENA!", for a game whose last level was cleared.
+void muestra_victoria(datos_juego *datos);
+// "NIVEL SUPERADO" over what the screen shows, for about a second and a half or until
+// SPACE or ENTER. 1 when the player left instead (ESC, or a close request), else 0.
+int muestra_nivel_superado();
+// "NO HAY NINGUN NIVEL" over an empty playfield, as long as "FIN DE LA PARTIDA", for a
+// game that found no level at all.
+void muestra_sin_niveles();
+
+// ---- Help screen ------------------------------------------------------------------------------
+// "AYUDA" and every key with what it does, over the whole screen, until F1, ESC or ENTER
+// is pressed or the program is asked to close. The caller draws its own screen again.
+void muestra_pantalla_ayuda();
+
+// ---- Ball ------------------------------------------------------------------------------
+// Results of comprueba_posicion.
+constexpr int POS_LIBRE = 0;
+constexpr int POS_PARED_DERECHA = 1;
+constexpr int POS_PARED_IZQUIERDA = 2;
+constexpr int POS_TECHO = 3;
+constexpr int POS_RAQUETA = 4;
+constexpr int POS_LADRILLO = 6;
+
+// Every bounce adds 1/128 pixel per tick to the speed, up to this bound (16.16):
+// 32 pixels per tick crosses the field 16 times a second, far beyond play, and a
+// tick at it, one probe per pixel, still costs well under a hundredth of the tick.
+constexpr fixed VELOCIDAD_MAXIMA = 32 << 16;
+
+void mueve_pelota(datos_juego *datos);
+// Probes the ring around the ball's next position and reflects the step.
+// Returns 1 only when solo_comprobar is set and something was found.
+int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
+int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
+// After a paddle contact: reduces angulo to one turn and turns it by 8 units
+// toward the arrow held (mov_x), keeping it off the vertical and the horizontal.
+void dirige_pelota(datos_juego *datos);
+
+// ---- Paddle and ball loss --------------------------------------------------------------------
+void comprueba_pelota_perdida(datos_juego *datos);
+void mueve_raqueta(datos_juego *datos);
+// 1 when moving the paddle by `paso` would push it into the ball, else 0.
+int colision_pelota_raqueta(datos_juego *datos, fixed paso);
+
+// ---- Brick removal ------------------------------------------------------------------------------
+// Removes the edge-connected region of `color` at cell (x, y); -1 takes the
+// cell's own value and then tests whether the level is finished.
+void elimina_ladrillo(datos_juego *datos, int x, int y, int color);
+void comprueba_si_quedan_ladrillos(datos_juego *datos);
+// Clears the edge-connected region of `color` (not 0) at cell (x, y) of an 8-bit map,
+// depth first in the order the ball removes it (below, right, left, above), calling
+// al_borrar after each cell is cleared. The number of cells cleared.
+int borra_region_del_mapa(BITMAP *mapa, int x, int y, int color,
+                          void (*al_borrar)(int x, int y, void *contexto), void *contexto);
+
+// ---- Level maps ------------------------------------------------------------------------------------
+// Loads level file *nivel into the record and advances the counter.
+// 1 loaded, 0 not (the record keeps its map).
+int carga_nivel(datos_juego *datos, int *nivel);
+// A new 50 x 40 8-bit brick map from a PCX file, owned by the caller (free it with
+// destroy_bitmap), or null. Runs comprueba_fichero_pcx first and loads with colour
+// conversion off; a larger image is cropped to its top-left 50 x 40. Missing,
+// unsafe, not 8-bit or too small files are only logged; a null path, a loader
+// failure and no memory for the crop are also queued with eprintf.
+BITMAP *carga_mapa_ladrillos(const char *ruta);
+// Checks a PCX file's header and trailer before the library's loader sees it.
+// 0 when it is safe to load; otherwise *motivo (when not null) points to a static
+// text that completes "el fichero '<ruta>' ...", and the result says where it failed:
+// 1 null path (also queued), 2 cannot be opened (or named), 3 not a regular file, 4 shorter
+// than the 128-byte header plus the 769-byte palette trailer, 5 header unreadable,
+// 6 not 8 bits per pixel in one plane, 7 a minimum coordinate above its maximum,
+// 8 a side over 1024 pixels, 9 bytes_per_line not the width or the width plus 1,
+// 10 no palette marker 0x0C where the trailer begins.
+int comprueba_fichero_pcx(const char *ruta, const char **motivo);
+// The fields of a PCX header that the checks above judge; ancho and alto as the
+// minimum and maximum coordinates declare them.
+struct cabecera_pcx {
+    int bits, planos, ancho, alto, bytes_linea;
+};
+// Reads the 128-byte header of a regular file, never blocking: 0, or 1 when the file
+// cannot be opened, is not regular or is shorter than a header.
+int lee_cabecera_pcx(const char *ruta, cabecera_pcx *cabecera);
+
+// ---- Playfield drawing ------------------------------------------------------------------------------
+// One frame: repaint, ball, paddle, vsync, scoreboard, copy.
+void dibuja_pantalla(datos_juego *datos);
+void dibujar_pelota(datos_juego *datos);
+void dibujar_raqueta(datos_juego *datos);
+// Paints the cells [col0, col1) x [fila0, fila1) of the brick map into the back buffer.
+void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);
+// 1 when a cell of value `valor` needs a separating line toward (col, fila).
+int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
+// Draws the scoreboard's texts ("Puntos:", the score, " Vidas:", the lives, " Nivel:", the
+// level); a text already on destino, unchanged and not drawn over since, is left as it is.
+void dibuja_marcador(BITMAP *destino, datos_juego *datos);
+// Anything that draws on the screen during a game over part of the scoreboard calls this
+// with the screen rectangle it drew, so that the next frame draws those texts again.
+void marcador_tapado(int x, int y, int ancho, int alto);
+// Fills destino with the frame grey; the scoreboard is drawn whole in the next frame.
+void dibuja_marco_pantalla(BITMAP *destino);
+// Repaints the cells of the zones of lista_repintado from the brick map, each cell once
+// however many zones hold it, passes them on to lista_volcado as the rectangles they
+// make up (top to bottom) and empties lista_repintado.
+void repinta_zonas(datos_juego *datos);
+// Copies every zone of lista_volcado to destino at the layout's scale, the union of the
+// zones once whatever their number; empties it.
+void vuelca_zonas(BITMAP *destino, datos_juego *datos);

@@ -1,0 +1,23 @@
+// ayuda.cpp -- the help text shown at the end of a help run.
+#include "program.h"
+
+#include <allegro.h>
+
+namespace {
+
+constexpr const char *OPCIONES =
+    "Parametros de ejecucion:\n"
+    "-h, --help         Muestra version, ayuda y sale.\n"
+    "-l xxx,            Almacena mensajes de logging en el fichero xxx. Si se usa\n"
+    " --log xxx         NULL como nombre xxx, se desactivan los loggings.\n"
+    "-r, --res          Solicita un cambio de resolucion.\n";
+
+} // namespace
+
+void muestra_ayuda()
+{
+    if (!bit_programa(EST_AYUDA))
+        return;
+    muestra_version(0);
+    allegro_message("%s", OPCIONES);
+}
