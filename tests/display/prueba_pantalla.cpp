@@ -81,7 +81,7 @@ TEST_F(PruebaLadrillos, LosDieciseisColoresSonLosDeSuValor)
     set_color_depth(32);
     inicializa_colores();
     for (int i = 0; i < 16; i++) {
-        const color_real &c = COLORES_LADRILLO[i];
+        const color_real &c = COLORES_REALES[i];
         EXPECT_EQ(getr32(colores_ladrillo[i]), c.r) << i << " " << c.nombre;
         EXPECT_EQ(getg32(colores_ladrillo[i]), c.g) << i << " " << c.nombre;
         EXPECT_EQ(getb32(colores_ladrillo[i]), c.b) << i << " " << c.nombre;
@@ -89,7 +89,7 @@ TEST_F(PruebaLadrillos, LosDieciseisColoresSonLosDeSuValor)
     set_color_depth(8);
     inicializa_colores();
     for (int i = 0; i < 16; i++) {
-        const color_real &c = COLORES_LADRILLO[i];
+        const color_real &c = COLORES_REALES[i];
         EXPECT_EQ(colores_ladrillo[i], makecol8(c.r, c.g, c.b)) << i << " " << c.nombre;
     }
 }

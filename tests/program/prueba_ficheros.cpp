@@ -3,7 +3,7 @@
 // mode and a link to it stay as they were.
 #include "soporte.h"
 
-#include "frame/frame.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // auto-repeat never, a quick second tap always, and two taps between two reads twice.
 #include "soporte.h"
 
-#include "frame/frame.h"
+#include "platform.h"
 
 #include <allegro.h>
 

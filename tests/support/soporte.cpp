@@ -269,7 +269,7 @@ void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
     escribe_fichero(ruta, s);
 }
 
-const std::array<color_real, 16> COLORES_LADRILLO = {{
+const std::array<color_real, 16> COLORES_REALES = {{
     {0, 0, 0, "black"},          {0, 0, 170, "dark blue"},     {0, 170, 0, "dark green"},
     {0, 170, 170, "dark cyan"},  {255, 255, 0, "yellow"},      {255, 0, 0, "red"},
     {0, 255, 0, "green"},        {76, 191, 255, "sky blue"},   {255, 102, 255, "pink"},

@@ -62,7 +62,7 @@ struct color_real {
     int r, g, b;
     const char *nombre;
 };
-extern const std::array<color_real, 16> COLORES_LADRILLO;
+extern const std::array<color_real, 16> COLORES_REALES;
 
 // A quimbelo.cfg text that asks for a W x H window.
 std::string config_tamano(int ancho, int alto);

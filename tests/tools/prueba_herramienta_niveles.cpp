@@ -262,7 +262,7 @@ TEST_F(HerramientaNiveles, LaPaletaDelPcxEsLaDeLosLadrillos)
     ASSERT_NE(bmp, nullptr);
     destroy_bitmap(bmp);
     for (int v = 0; v < PAL_SIZE; v++) {
-        const color_real &c = COLORES_LADRILLO[v % 16];
+        const color_real &c = COLORES_REALES[v % 16];
         EXPECT_EQ(pal[v].r, c.r >> 2) << v << " " << c.nombre;
         EXPECT_EQ(pal[v].g, c.g >> 2) << v << " " << c.nombre;
         EXPECT_EQ(pal[v].b, c.b >> 2) << v << " " << c.nombre;
@@ -292,7 +292,7 @@ TEST_F(HerramientaNiveles, LaGuiaNombraLosColoresDelJuego)
     }
     ASSERT_EQ(nombres.size(), 16u) << "the guide's colour table";
     for (int v = 0; v < 16; v++)
-        EXPECT_EQ(nombres[v], COLORES_LADRILLO[v].nombre) << v;
+        EXPECT_EQ(nombres[v], COLORES_REALES[v].nombre) << v;
 }
 
 // ---- The shipped level set ------------------------------------------------------------------------
