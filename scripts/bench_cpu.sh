@@ -118,7 +118,7 @@ arranca() {
     mkdir -p "$tmp/sin-programas"
     (cd "$1" && PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
-    busca allegro
+    busca Quimbelo
     sleep 2
 }
 sal() {

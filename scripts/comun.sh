@@ -1,7 +1,7 @@
 # comun.sh -- shared set-up of run.sh and test.sh: Debian packages, configure, build.
 # Sourced, not run.
 
-PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev)
+PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev libpng-dev librsvg2-bin)
 PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales)
 # Building and checking the Debian package (scripts/paquete.sh).
 PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)

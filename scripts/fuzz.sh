@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
-instala_paquetes clang libclang-rt-dev cmake make pkg-config liballegro4-dev libx11-dev
+instala_paquetes clang libclang-rt-dev "${PAQUETES_JUEGO[@]}"
 segundos=${1:-60}
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -86,3 +86,6 @@ void recorta_log();
 // ---- Version report ---------------------------------------------------------------------
 // A non-zero low byte sends the report through lprintf, zero through allegro_message.
 void muestra_version(int por_log);
+// The whole report, or its title line alone, on standard output in UTF-8, with the
+// library not started (the system values are read then): no display needed.
+void imprime_version(bool completa);

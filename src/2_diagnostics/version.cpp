@@ -1,11 +1,14 @@
-// version.cpp -- the version and system report written into every log and shown in a
-// help run.
+// version.cpp -- the version and system report written into every log, shown in a
+// help run, or printed in a terminal.
 #include "diagnostics.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -49,34 +52,65 @@ const char *busca_texto(const texto_por_codigo (&tabla)[N], int codigo)
     return nullptr;
 }
 
-// One piece of the report, to the log or to the player.
-void informa(bool por_log, const char *formato, ...) __attribute__((format(printf, 2, 3)));
-void informa(bool por_log, const char *formato, ...)
+enum class destino { log, mensaje, terminal };
+
+// One piece of the report, to the log, to the player or to standard output.
+void informa(destino a, const char *formato, ...) __attribute__((format(printf, 2, 3)));
+void informa(destino a, const char *formato, ...)
 {
     char texto[1024];
     va_list argumentos;
     va_start(argumentos, formato);
     uvszprintf(texto, sizeof texto, formato, argumentos);
     va_end(argumentos);
-    if (por_log)
+    if (a == destino::log)
         lprintf("%s", texto);
-    else
+    else if (a == destino::mensaje)
         allegro_message("%s", texto);
+    else
+        fputs(texto, stdout); // the library's text is UTF-8, as a terminal takes it
+}
+
+void informa_titulo(destino a)
+{
+    informa(a,
+            "Proyecto Quimbelo, version %d.%d: un juego de romper ladrillos del equipo "
+            "Quimbelo.\n",
+            VERSION_MAYOR, VERSION_MENOR);
+}
+
+void informa_version(destino a)
+{
+    informa_titulo(a);
+    informa(a, "Compilado con %s.\nMaquina %s\n", allegro_id, cpu_vendor);
+    const char *procesador = busca_texto(PROCESADORES, cpu_family);
+    informa(a, "%s", procesador ? procesador : "CPU desconocida\n");
+    if (const char *sistema = busca_texto(SISTEMAS, os_type))
+        informa(a, "%s", sistema);
+    informa(a, "-----\n");
+}
+
+// The values the library's start-up fills in, without starting it: no display needed.
+void lee_valores_del_sistema()
+{
+    check_cpu();
+    _unix_read_os_type();
 }
 
 } // namespace
 
 void muestra_version(int por_log)
 {
-    bool al_log = (por_log & 0xFF) != 0;
-    informa(al_log,
-            "Proyecto Quimbelo, version %d.%d: un juego de romper ladrillos del equipo "
-            "Quimbelo.\n",
-            VERSION_MAYOR, VERSION_MENOR);
-    informa(al_log, "Compilado con %s.\nMaquina %s\n", allegro_id, cpu_vendor);
-    const char *procesador = busca_texto(PROCESADORES, cpu_family);
-    informa(al_log, "%s", procesador ? procesador : "CPU desconocida\n");
-    if (const char *sistema = busca_texto(SISTEMAS, os_type))
-        informa(al_log, "%s", sistema);
-    informa(al_log, "-----\n");
+    informa_version((por_log & 0xFF) != 0 ? destino::log : destino::mensaje);
+}
+
+void imprime_version(bool completa)
+{
+    if (completa) {
+        lee_valores_del_sistema();
+        informa_version(destino::terminal);
+    } else {
+        informa_titulo(destino::terminal);
+    }
+    fflush(stdout);
 }

@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 
 #include <allegro.h>
+#include <cstddef>
 #include <cstdint>
 
 // ---- Graphics mode ------------------------------------------------------------------
@@ -19,16 +20,58 @@ constexpr int ALTO_MINIMO = 200;
 // layout or erase lists failed. Pairs with sal_del_modo_grafico(), which is needed
 // after every result but 1.
 int entra_en_modo_grafico();
+// ---- The mode dialog -------------------------------------------------------------------
+struct modo_elegido {
+    int tarjeta; // the library's driver id, or one of its GFX_AUTODETECT choices
+    int ancho;
+    int alto;
+};
+// dialogo_de_modos results.
+constexpr int DIALOGO_ACEPTADO = 0;
+constexpr int DIALOGO_CANCELADO = 1; // Cancelar, or ESC
+constexpr int DIALOGO_CERRADO = 2;   // a close request (a signal, the close button)
+// The sizes offered for a window, and for a driver that lists none of its own; the
+// dialog shows those filtra_modo keeps.
+constexpr int TAMANIOS_HABITUALES[][2] = {
+    {320, 200},  {320, 240},  {400, 300},   {512, 384},   {640, 400},   {640, 480},
+    {800, 600},  {1024, 768}, {1152, 864},  {1280, 720},  {1280, 960},  {1280, 1024},
+    {1366, 768}, {1600, 900}, {1600, 1200}, {1920, 1080}, {1920, 1200},
+};
+// The mode dialog in the mode open now: the automatic choices and the system's drivers
+// in Spanish, each with the sizes the game can use. With `exacta`, the preselection's
+// driver and size are selected (a window where the driver is not listed, the largest
+// fitting size where the size is not); otherwise "En ventana" and the largest size that
+// fits the desktop with room for a title bar. Leaves within 10 ms of a close request.
+// DIALOGO_ACEPTADO with *modo filled, DIALOGO_CANCELADO or DIALOGO_CERRADO.
+int dialogo_de_modos(const modo_elegido &preseleccion, bool exacta, modo_elegido *modo);
+// A driver as quimbelo.cfg stores it: "auto", "completa", "ventana", or the library's
+// four letters ("XWFS"), written into `nombre` when needed.
+const char *nombre_de_tarjeta_guardado(int tarjeta, char nombre[5]);
+// Back from that name, in any letter case; false for a text that is none.
+bool tarjeta_de_nombre_guardado(const char *nombre, int *tarjeta);
+
 // The mode dialog's filter: 0 keeps a mode the game can use (the default colour
 // depth, at least 300 x 200, and for a windowed or autodetected card no larger than
 // the desktop), 1 leaves it out of the list.
 int filtra_modo(int tarjeta, int ancho, int alto, int profundidad);
-// Returns to text mode, storing the size in force only when the game went on to
+// Returns to text mode, storing the size and driver in force only when the game went on to
 // play in it (result 0 or 5); nothing when no mode is active.
 void sal_del_modo_grafico();
-// The part of sal_del_modo_grafico that touches no display: the size in force goes into
-// the configuration on the same condition. For an end without the X server.
+// The part of sal_del_modo_grafico that touches no display: the size and driver in force
+// go into the configuration on the same condition. For an end without the X server.
 void anota_modo_grafico();
+
+// ---- The window's identity ------------------------------------------------------------
+constexpr const char *INSTANCIA_VENTANA = "quimbelo"; // WM_CLASS, as the desktop entry's
+constexpr const char *CLASE_VENTANA = "Quimbelo";     // StartupWMClass names it
+// The icon at 16, 32, 48 and 64 px, made at build time from packaging/quimbelo.svg: for
+// each size its width, its height and its pixels as ARGB rows from the top (the layout
+// of _NET_WM_ICON).
+extern const uint32_t icono_ventana[];
+extern const size_t tam_icono_ventana;
+// Gives the library's X11 window the game's class and icon; nothing on another system.
+// Called once, after allegro_init and before the first mode is set.
+void identifica_ventana();
 
 // ---- Screen layout and colours ----------------------------------------------------------
 constexpr int ANCHO_CAMPO = 250; // playfield, logical pixels

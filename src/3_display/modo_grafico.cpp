@@ -1,4 +1,5 @@
-// modo_grafico.cpp -- entering the game's graphics mode with its palette, and leaving it.
+// modo_grafico.cpp -- entering the game's graphics mode with its palette (the stored one,
+// or the player's choice in the mode dialog), and leaving it with the choice stored.
 #include "display.h"
 
 #include "diagnostics.h"
@@ -16,32 +17,19 @@ constexpr int LADO_MAXIMO = 32767;
 
 constexpr const char *CLAVE_ANCHO = "ancho_pantalla";
 constexpr const char *CLAVE_ALTO = "alto_pantalla";
+constexpr const char *CLAVE_TARJETA = "tarjeta_grafica"; // the driver, beside the size
 
 // Only a mode the game went on to play in is stored: a cancelled dialog or a
 // refused size must not come back at the next start.
 bool modo_aceptado = false;
+// The driver the game plays in, stored at the end; GFX_SAFE stores none.
+int tarjeta_en_uso = GFX_SAFE;
 
-// ---- The mode dialog in Spanish ------------------------------------------------------------
-// The library asks its [language] texts by name (spaces as underscores). The names
-// of the real drivers it shows as they are, untranslated, in every language.
-constexpr const char *TEXTOS_DIALOGO[][2] = {
-    {"Graphics_Mode", "Modo gráfico"},
-    {"OK", "Aceptar"},
-    {"Cancel", "Cancelar"},
-    {"Autodetect", "Autodetectar"},
-    {"Auto_fullscreen", "Pantalla completa"},
-    {"Auto_windowed", "En ventana"},
-    {"colors", "colores"},
+// What quimbelo.cfg holds; a missing driver is GFX_SAFE.
+struct modo_guardado {
+    modo_elegido modo;
+    bool hay_tamanio;
 };
-
-// Any other text is left to the library (NULL), in its own language.
-const char *texto_del_dialogo(const char *nombre, const char *)
-{
-    for (const auto &t : TEXTOS_DIALOGO)
-        if (strcmp(nombre, t[0]) == 0)
-            return t[1];
-    return nullptr;
-}
 
 // ---- Which sizes the game can use ------------------------------------------------------------
 
@@ -72,8 +60,9 @@ bool es_tarjeta_en_ventana(int tarjeta)
     return false;
 }
 
-// Whether a size can be played in; when not, says why in the error queue.
-bool tamanio_utilizable(int ancho, int alto)
+// Whether a size can be played in, in a window or else a full screen; when not, says
+// why in the error queue.
+bool tamanio_utilizable(int ancho, int alto, bool en_ventana = true)
 {
     if (ancho < ANCHO_MINIMO || alto < ALTO_MINIMO) {
         eprintf("La resolucion seleccionada (%dx%d) es demasiado pequenia.", ancho, alto);
@@ -84,12 +73,21 @@ bool tamanio_utilizable(int ancho, int alto)
     // Beyond the maximum the X11 driver aborts; any desktop is smaller anyway.
     int w, h;
     tamanio_escritorio(&w, &h);
-    if (ancho > LADO_MAXIMO || alto > LADO_MAXIMO || !cabe_en_escritorio(ancho, alto)) {
+    if (ancho > LADO_MAXIMO || alto > LADO_MAXIMO ||
+        (en_ventana && !cabe_en_escritorio(ancho, alto))) {
         eprintf("La resolucion seleccionada (%dx%d) no cabe en el escritorio (%dx%d).", ancho,
                 alto, w, h);
         return false;
     }
     return true;
+}
+
+// The same without a word: a full screen is free of the desktop.
+bool tamanio_valido(const modo_elegido &m)
+{
+    const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
+    return m.ancho >= ANCHO_MINIMO && m.alto >= ALTO_MINIMO && m.ancho <= LADO_MAXIMO &&
+           m.alto <= LADO_MAXIMO && (!en_ventana || cabe_en_escritorio(m.ancho, m.alto));
 }
 
 // The mode in force, not the size asked for: a full screen is free of the desktop.
@@ -102,14 +100,17 @@ bool modo_utilizable()
 
 // ---- Opening modes ------------------------------------------------------------------------------
 
-// 0 with the size stored, 1 when either key is missing (nothing stored yet).
-int lee_tamanio_configurado(int *ancho, int *alto)
+modo_guardado lee_modo_configurado()
 {
-    *ancho = get_config_int(SECCION_CONFIG, CLAVE_ANCHO, ANCHO_POR_DEFECTO);
-    *alto = get_config_int(SECCION_CONFIG, CLAVE_ALTO, ALTO_POR_DEFECTO);
-    bool guardado = get_config_string(SECCION_CONFIG, CLAVE_ANCHO, nullptr) &&
+    modo_guardado g{};
+    g.modo.ancho = get_config_int(SECCION_CONFIG, CLAVE_ANCHO, ANCHO_POR_DEFECTO);
+    g.modo.alto = get_config_int(SECCION_CONFIG, CLAVE_ALTO, ALTO_POR_DEFECTO);
+    g.hay_tamanio = get_config_string(SECCION_CONFIG, CLAVE_ANCHO, nullptr) &&
                     get_config_string(SECCION_CONFIG, CLAVE_ALTO, nullptr);
-    return guardado ? 0 : 1;
+    if (!tarjeta_de_nombre_guardado(get_config_string(SECCION_CONFIG, CLAVE_TARJETA, nullptr),
+                                    &g.modo.tarjeta))
+        g.modo.tarjeta = GFX_SAFE;
+    return g;
 }
 
 void pon_paleta(const PALETTE paleta)
@@ -135,13 +136,43 @@ bool abre_modo_seguro(int ancho, int alto, const PALETTE paleta)
     return false;
 }
 
-// The stored size when it can be used; otherwise the default size, in which the
-// dialog fits, and *elegir set. 0, or 1 when not even the default opens.
-int abre_modo_inicial(int ancho, int alto, const PALETTE paleta, bool *elegir)
+// The stored driver at the stored size. One that no longer works gives way to a window
+// of that size, with its reason queued.
+bool abre_modo_guardado(const modo_elegido &m, const PALETTE paleta)
 {
-    const bool por_defecto = ancho == ANCHO_POR_DEFECTO && alto == ALTO_POR_DEFECTO;
-    if (tamanio_utilizable(ancho, alto)) {
-        if (abre_modo_seguro(ancho, alto, paleta)) {
+    if (m.tarjeta == GFX_SAFE)
+        return abre_modo_seguro(m.ancho, m.alto, paleta);
+    if (abre_modo(m.tarjeta, m.ancho, m.alto, paleta)) {
+        tarjeta_en_uso = m.tarjeta;
+        return true;
+    }
+    char nombre[5];
+    eprintf("entra_en_modo_grafico: el controlador grafico guardado (%s) no funciona: %s; "
+            "se abre en ventana",
+            nombre_de_tarjeta_guardado(m.tarjeta, nombre), allegro_error);
+    if (!tamanio_utilizable(m.ancho, m.alto))
+        return false;
+    if (abre_modo(GFX_AUTODETECT_WINDOWED, m.ancho, m.alto, paleta)) {
+        tarjeta_en_uso = GFX_AUTODETECT_WINDOWED;
+        return true;
+    }
+    return abre_modo_seguro(m.ancho, m.alto, paleta);
+}
+
+// Without the dialog, the stored mode when it can be used. With it (or when the stored
+// one cannot be used: *elegir is then set), the safe mode at the stored size, or at the
+// default size, in which the dialog fits. 0, or 1 when not even the default opens.
+int abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, bool *elegir)
+{
+    const modo_elegido &m = g.modo;
+    const bool por_defecto = m.ancho == ANCHO_POR_DEFECTO && m.alto == ALTO_POR_DEFECTO;
+    const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
+    // A full screen larger than the desktop is a good choice, though the dialog cannot
+    // run in a window of its size.
+    const bool sin_ventana = *elegir && !en_ventana && tamanio_valido(m) &&
+                             !cabe_en_escritorio(m.ancho, m.alto);
+    if (!sin_ventana && tamanio_utilizable(m.ancho, m.alto, en_ventana || *elegir)) {
+        if (*elegir ? abre_modo_seguro(m.ancho, m.alto, paleta) : abre_modo_guardado(m, paleta)) {
             if (modo_utilizable())
                 return 0;
         } else if (por_defecto) {
@@ -149,32 +180,38 @@ int abre_modo_inicial(int ancho, int alto, const PALETTE paleta, bool *elegir)
         }
     }
     *elegir = true;
+    tarjeta_en_uso = GFX_SAFE;
     return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? 0 : 1;
 }
 
 // The dialog, until the player picks a mode that opens and can be used. It runs
 // in the mode already open, and again in the safe mode of that size after every
-// refusal. 0, 2 cancelled, 3 the safe mode could not be opened again.
-int elige_modo(const PALETTE paleta)
+// refusal, with the refused choice selected. 0, 2 cancelled or closed, 3 the safe mode
+// could not be opened again.
+int elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool exacta)
 {
     const int ancho_dialogo = SCREEN_W, alto_dialogo = SCREEN_H;
-    hook_config_section("language", nullptr, texto_del_dialogo, nullptr);
     for (;;) {
-        int tarjeta = GFX_AUTODETECT, ancho = 0, alto = 0, profundidad = get_color_depth();
-        if (!gfx_mode_select_filter(&tarjeta, &ancho, &alto, &profundidad, filtra_modo)) {
+        modo_elegido m{};
+        const int r = dialogo_de_modos(preseleccion, exacta, &m);
+        if (r == DIALOGO_CANCELADO) {
             eprintf("entra_en_modo_grafico: El usuario salio del programa.");
             return 2;
         }
-        if (tarjeta == GFX_NONE) {
-            eprintf("entra_en_modo_grafico: ningun modo grafico sirve para el programa.");
+        if (r == DIALOGO_CERRADO) {
+            eprintf("entra_en_modo_grafico: se pidio cerrar el programa antes de elegir un modo.");
             return 2;
         }
-        if (!abre_modo(tarjeta, ancho, alto, paleta))
-            eprintf("entra_en_modo_grafico: no se pudo activar modo %dx%d", ancho, alto);
-        else if (modo_utilizable())
+        if (!abre_modo(m.tarjeta, m.ancho, m.alto, paleta)) {
+            eprintf("entra_en_modo_grafico: no se pudo activar modo %dx%d", m.ancho, m.alto);
+        } else if (modo_utilizable()) {
+            tarjeta_en_uso = m.tarjeta;
             return 0;
+        }
         if (!abre_modo_seguro(ancho_dialogo, alto_dialogo, paleta))
             return 3;
+        preseleccion = m;
+        exacta = true;
     }
 }
 
@@ -202,20 +239,26 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad)
 
 int entra_en_modo_grafico()
 {
-    int ancho, alto;
+    const modo_guardado guardado = lee_modo_configurado();
     // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
-    bool elegir = lee_tamanio_configurado(&ancho, &alto) != 0 || bit_programa(EST_CAMBIO_MODO);
+    bool elegir = !guardado.hay_tamanio || bit_programa(EST_CAMBIO_MODO);
     PALETTE paleta;
     generate_332_palette(paleta);
     paleta[0].r = paleta[0].g = paleta[0].b = 0;
     modo_aceptado = false;
-    if (abre_modo_inicial(ancho, alto, paleta, &elegir) != 0)
+    tarjeta_en_uso = GFX_SAFE;
+    if (abre_modo_inicial(guardado, paleta, &elegir) != 0)
         return 1;
     // From here on the shutdown leaves the mode, whatever happens next.
     activa_bit_programa(EST_MODO_GRAFICO);
 
     if (elegir) {
-        int r = elige_modo(paleta);
+        // The stored choice when it could be used (after -r): ENTER keeps it.
+        const bool exacta = guardado.hay_tamanio && tamanio_valido(guardado.modo);
+        modo_elegido preseleccion = guardado.modo;
+        if (preseleccion.tarjeta == GFX_SAFE)
+            preseleccion.tarjeta = GFX_AUTODETECT_WINDOWED;
+        int r = elige_modo(paleta, preseleccion, exacta);
         if (r != 0)
             return r;
     }
@@ -233,6 +276,10 @@ void anota_modo_grafico()
         return;
     set_config_int(SECCION_CONFIG, CLAVE_ANCHO, SCREEN_W);
     set_config_int(SECCION_CONFIG, CLAVE_ALTO, SCREEN_H);
+    char nombre[5];
+    if (tarjeta_en_uso != GFX_SAFE)
+        set_config_string(SECCION_CONFIG, CLAVE_TARJETA,
+                          nombre_de_tarjeta_guardado(tarjeta_en_uso, nombre));
 }
 
 void sal_del_modo_grafico()

@@ -1,7 +1,9 @@
-// ayuda.cpp -- the help text shown at the end of a help run.
+// ayuda.cpp -- the help text shown at the end of a help run, or printed in a terminal.
 #include "program.h"
 
 #include <allegro.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,4 +22,14 @@ void muestra_ayuda()
         return;
     muestra_version(0);
     allegro_message("%s", OPCIONES);
+}
+
+void imprime_informe(int informe)
+{
+    if (informe == INFORME_NINGUNO)
+        return;
+    imprime_version(informe == INFORME_AYUDA);
+    if (informe == INFORME_AYUDA)
+        fputs(OPCIONES, stdout);
+    fflush(stdout);
 }

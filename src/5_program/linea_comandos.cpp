@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +148,23 @@ int elige_fichero_log(const char *argumento)
 }
 
 } // namespace
+
+int informe_pedido(int argc, char **argv)
+{
+    // The options are ASCII: no library is needed to compare them in any letter case.
+    auto es = [](const char *argumento, const char *opcion) {
+        return strcasecmp(argumento, opcion) == 0;
+    };
+    for (int i = 1; i < argc; i++) {
+        if (es(argv[i], "-h") || es(argv[i], "--help"))
+            return INFORME_AYUDA;
+        if (es(argv[i], "--version"))
+            return INFORME_VERSION;
+        if (es(argv[i], "-l") || es(argv[i], "--log"))
+            i++; // a log file's name, whatever it looks like
+    }
+    return INFORME_NINGUNO;
+}
 
 int decodifica_linea_de_comandos(int argc, char **argv)
 {

@@ -6,6 +6,8 @@
 int main(int argc, char **argv)
 {
     int resultado = inicializa_programa(argc, argv);
+    if (resultado == ESTADO_INFORME_IMPRESO)
+        return 0; // told on standard output; nothing of the library is up
     if (resultado == ESTADO_SIN_LIBRERIA)
         return resultado; // nothing of the library is up to shut down
 

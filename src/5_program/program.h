@@ -9,14 +9,18 @@
 // Exit status when the library itself cannot start (no display, for instance):
 // a message goes to standard error and nothing else runs.
 constexpr int ESTADO_SIN_LIBRERIA = 11;
+// inicializa_programa's result when the help or the version went to standard output (a
+// terminal, or no display to show it on): nothing of the library runs, and the exit
+// status is 0.
+constexpr int ESTADO_INFORME_IMPRESO = -1;
 // Exit status when the X server went away during the run (killed, the session ended):
 // the records and the configuration were written as at a normal end, the log closed.
 constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 
 // Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
-// failing step (command line 1-4, graphics mode 1-5, log 1-2), or
-// ESTADO_SIN_LIBRERIA. Every call that returned anything but ESTADO_SIN_LIBRERIA
-// must be followed by finaliza_programa().
+// failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA
+// or ESTADO_INFORME_IMPRESO. Every call that returned anything but those two must be
+// followed by finaliza_programa().
 int inicializa_programa(int argc, char **argv);
 
 // Fixed shutdown sequence; safe after a partial start-up and when re-entered
@@ -54,3 +58,14 @@ void guarda_configuracion();
 // ---- Help ------------------------------------------------------------------------------------
 // In a help run: the version report and the option list, through allegro_message.
 void muestra_ayuda();
+
+// What the command line asks to be told instead of playing, read before the library
+// starts (the options compared in any letter case, the name after -l/--log skipped):
+// the first of -h/--help and --version, or INFORME_NINGUNO.
+constexpr int INFORME_NINGUNO = 0;
+constexpr int INFORME_AYUDA = 1;   // -h, --help: the version report and the option list
+constexpr int INFORME_VERSION = 2; // --version: the title line alone
+int informe_pedido(int argc, char **argv);
+// Prints that report on standard output, in UTF-8, without the library started (nothing
+// is opened, no display needed); INFORME_NINGUNO prints nothing.
+void imprime_informe(int informe);

@@ -61,6 +61,18 @@ void instala_senales_de_cierre()
         sigaction(senal, &accion, nullptr);
 }
 
+// The help asked for in a terminal goes there; so does the version, always.
+bool informe_en_terminal(int informe)
+{
+    return informe == INFORME_VERSION || (informe == INFORME_AYUDA && isatty(STDOUT_FILENO));
+}
+
+int imprime_sin_libreria(int informe)
+{
+    imprime_informe(informe);
+    return ESTADO_INFORME_IMPRESO;
+}
+
 // Xlib calls this in whichever thread found the X connection gone, and would end the
 // process with status 1 when it returned. The files are written here as the shutdown
 // writes them, without a display; the other threads may go on meanwhile, but they only
@@ -93,14 +105,19 @@ int atiende_cierre_de_x(Display *)
 int inicializa_programa(int argc, char **argv)
 {
     asegura_descriptores_estandar();
+    const int informe = informe_pedido(argc, argv);
+    if (informe_en_terminal(informe))
+        return imprime_sin_libreria(informe);
     // The library's threads start blocking the close signals: only this thread takes
     // them, and it blocks them again for the shutdown, which no signal then interrupts.
     enmascara_senales_de_cierre(SIG_BLOCK);
-    // The library would crash later in install_keyboard when it could not start.
+    // The library would crash later in install_keyboard when it could not start. With
+    // no display to show it on, the help is printed all the same.
     if (allegro_init() != 0)
-        return informa_sin_libreria();
+        return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
     XSetIOErrorHandler(atiende_cierre_de_x);
     set_window_title(TITULO_VENTANA);
+    identifica_ventana();
     set_close_button_callback(pide_cierre);
     install_keyboard();
     poll_keyboard();

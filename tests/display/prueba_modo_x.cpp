@@ -1,10 +1,13 @@
 // prueba_modo_x.cpp -- the display on a real X server: modes, layout, a photographed frame.
+#include "e2e.h"
 #include "soporte.h"
 
 #include "display.h"
 
 #include <allegro.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <cstdio>
@@ -97,9 +100,8 @@ disposicion ejecuta_dialogos(const std::string &display, const std::string &dir,
                              const std::vector<std::vector<std::string>> &sesiones)
 {
     proceso p(args, display, dir);
-    imagen primero;
     for (const auto &teclas : sesiones) {
-        std::string ventana = espera_dialogo_de_modos(display, 15, &primero);
+        std::string ventana = espera_dialogo_de_modos(display);
         if (ventana.empty()) {
             ADD_FAILURE() << "no mode dialog";
             break;
@@ -196,16 +198,18 @@ TEST_F(PruebaModoX, ElDialogoSoloOfreceModosUtilizables)
             << c.first << "\n" << res.salida;
 }
 
-// As after "-r": the dialog opens over the safe mode at the stored size; the keys
-// drive it. ENTER takes the highlighted Autodetect 320 x 200, ESC cancels, and the
-// seventh driver, DGA 2.0, is refused on this server: the dialog comes back until a
-// mode opens or the player cancels. Only a mode played in is stored.
+// As after "-r": the dialog opens over the safe mode at the stored size, with "En ventana"
+// and that size selected; the keys drive it. ENTER keeps them, ESC cancels, and the last
+// driver, DGA 2.0 (four places down), is refused on this server: the dialog comes back,
+// with the refused choice selected, until a mode opens or the player cancels. Only a mode
+// played in is stored.
 TEST_F(PruebaModoX, DialogoDeModosConTeclas)
 {
     servidor_x x;
     ASSERT_FALSE(x.display.empty());
-    std::vector<std::string> dga(6, "Down");
+    std::vector<std::string> dga(4, "Down"), ventana(4, "Up");
     dga.push_back("Return");
+    ventana.push_back("Return");
     // DGA's first mode is the server's own, whatever its size.
     const std::string rechazado = "entra_en_modo_grafico: no se pudo activar modo ";
     struct caso {
@@ -214,9 +218,10 @@ TEST_F(PruebaModoX, DialogoDeModosConTeclas)
         int r, ancho, alto;
         std::vector<std::string> mensajes; // their beginnings
     } casos[] = {
-        {"aceptado", {{"Return"}}, 0, 320, 200, {}},
+        {"aceptado", {{"Return"}}, 0, 640, 480, {}},
+        {"otro tamanio", {{"Tab", "Down", "Return"}}, 0, 800, 600, {}},
         {"cancelado", {{"Escape"}}, 2, 640, 480, {CANCELADO}},
-        {"rechazado y luego aceptado", {dga, {"Return"}}, 0, 320, 200, {rechazado}},
+        {"rechazado y luego aceptado", {dga, ventana}, 0, 640, 480, {rechazado}},
         {"rechazado y luego cancelado", {dga, {"Escape"}}, 2, 640, 480, {rechazado, CANCELADO}},
     };
     for (const auto &c : casos) {
@@ -409,8 +414,8 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
         int estado;
         std::string mensaje, guardado;
     } casos[] = {
-        {"80x80 guardado", 1024, 768, config_tamano(80, 80), {"Down", "Down", "Return"}, 0,
-         "La resolucion seleccionada (80x80) es demasiado pequenia.", "320x200"},
+        {"80x80 guardado", 1024, 768, config_tamano(80, 80), {"Return"}, 0,
+         "La resolucion seleccionada (80x80) es demasiado pequenia.", "800x600"},
         {"mayor que la pantalla X", 1024, 768, config_tamano(1280, 1024), {"Escape"}, 2,
          "La resolucion seleccionada (1280x1024) no cabe en el escritorio (1024x768).",
          "1280x1024"},
@@ -438,7 +443,9 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
             if (!sin_dialogo) {
                 imagen img = captura(x.display, ventana);
                 const uint32_t blanco = color_en_pantalla(255, 255, 255);
-                for (const char *texto : {"Aceptar", "Cancelar", "Pantalla completa", "En ventana"})
+                // (The entries selected are drawn the other way round.)
+                for (const char *texto :
+                     {"Aceptar", "Cancelar", "Pantalla completa", "X11 en ventana", "DGA 2.0"})
                     EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto)) << texto;
                 // The first sizes of the list: up to the 1024 x 768 desktop, not beyond.
                 EXPECT_TRUE(busca_texto(img, "1024x768", blanco, 0, 0, img.ancho, img.alto));
@@ -446,7 +453,7 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
             }
             for (const auto &t : c.teclas)
                 pulsa_tecla(x.display, ventana, t);
-            // Accepted (Auto windowed): the menu comes; ESC there leaves.
+            // Accepted ("En ventana"): the menu comes; ESC there leaves.
             for (int i = 0; i < 20 && p.vivo() && c.estado == 0; i++) {
                 espera_ms(300);
                 pulsa_tecla(x.display, busca_ventana(x.display, 1), "Escape");
@@ -463,4 +470,211 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
                       c.guardado);
         }
     }
+}
+
+// A first start that just plays: the dialog opens with "En ventana" and the largest listed
+// size that leaves the desktop room for a title bar, so ENTER gives that window; the
+// choice, driver included, is stored and opened at the next start without the dialog.
+// With -r the stored choice is selected, a full screen too, and ENTER keeps it.
+TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
+{
+    struct caso {
+        const char *nombre;
+        int servidor_w, servidor_h;
+        std::string cfg; // "" for none: a first start
+        std::vector<std::string> opciones;
+        int ancho, alto;
+        std::string tarjeta;
+    } casos[] = {
+        {"primer arranque en 1280x1024", 1280, 1024, "", {}, 1280, 960, "ventana"},
+        {"primer arranque en 1024x768", 1024, 768, "", {}, 800, 600, "ventana"},
+        {"-r con una ventana guardada", 1024, 768, config_tamano(640, 480), {"-r"}, 640, 480,
+         "ventana"},
+        {"-r con pantalla completa guardada", 1280, 1024,
+         config_tamano(640, 480) + "tarjeta_grafica = XWFS\n", {"--res"}, 640, 480, "XWFS"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor_x x(c.servidor_w, c.servidor_h);
+        ASSERT_FALSE(x.display.empty());
+        directorio_juego juego;
+        if (!c.cfg.empty())
+            escribe_fichero(juego.fichero("quimbelo.cfg"), c.cfg);
+        for (int arranque = 0; arranque < 2; arranque++) {
+            SCOPED_TRACE(arranque);
+            std::vector<std::string> args{juego.exe()};
+            if (arranque == 0)
+                args.insert(args.end(), c.opciones.begin(), c.opciones.end());
+            proceso p(args, x.display, juego.ruta);
+            if (arranque == 0) {
+                std::string dialogo = espera_dialogo_de_modos(x.display);
+                ASSERT_FALSE(dialogo.empty());
+                pulsa_tecla(x.display, dialogo, "Return");
+            }
+            std::string ventana = e2e::ventana_de_tamano(x.display, c.ancho, c.alto);
+            ASSERT_FALSE(ventana.empty());
+            const auto menu = e2e::pantalla::de_tamano(c.ancho, c.alto);
+            ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+                << "no menu";
+            pulsa_tecla(x.display, ventana, "Escape");
+            auto res = p.espera(15);
+            EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
+            EXPECT_EQ(res.salida, "") << "nothing to report";
+            const std::string cfg = juego.fichero("quimbelo.cfg");
+            EXPECT_EQ(valor_de(cfg, "ancho_pantalla") + "x" + valor_de(cfg, "alto_pantalla"),
+                      std::to_string(c.ancho) + "x" + std::to_string(c.alto));
+            EXPECT_EQ(valor_de(cfg, "tarjeta_grafica"), c.tarjeta);
+        }
+    }
+}
+
+// The stored driver is opened again without the dialog; one that no longer works gives way
+// to a window of the stored size, with its reason shown at the end, and the window is then
+// what is stored.
+TEST(PruebaModoJuego, ControladorGuardado)
+{
+    struct caso {
+        std::string tarjeta, guardada, mensaje;
+    } casos[] = {
+        {"XWFS", "XWFS", ""},
+        {"completa", "completa", ""},
+        {"ventana", "ventana", ""},
+        {"DGA2", "ventana",
+         "\nentra_en_modo_grafico: el controlador grafico guardado (DGA2) no funciona: "},
+        {"NADA", "ventana",
+         "\nentra_en_modo_grafico: el controlador grafico guardado (NADA) no funciona: "},
+    };
+    servidor_x x(1024, 768);
+    ASSERT_FALSE(x.display.empty());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tarjeta);
+        directorio_juego juego;
+        const std::string cfg = juego.fichero("quimbelo.cfg");
+        escribe_fichero(cfg, config_tamano(640, 480) + "tarjeta_grafica = " + c.tarjeta + "\n");
+        proceso p({juego.exe()}, x.display, juego.ruta);
+        std::string ventana = e2e::ventana_de_tamano(x.display, 640, 480);
+        ASSERT_FALSE(ventana.empty());
+        const auto menu = e2e::pantalla::de_tamano(640, 480);
+        ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            << "no menu";
+        pulsa_tecla(x.display, ventana, "Escape");
+        auto res = p.espera(15);
+        EXPECT_EQ(res.estado, 0) << res.salida;
+        if (c.mensaje.empty())
+            EXPECT_EQ(res.salida, "");
+        else
+            EXPECT_EQ(res.salida.rfind(c.mensaje, 0), 0u) << res.salida;
+        EXPECT_EQ(valor_de(cfg, "tarjeta_grafica"), c.guardada);
+    }
+}
+
+// A logout, a Ctrl-C or the close button while the dialog waits: the run ends within a
+// second, as a cancelled dialog does (status 2), and nothing is stored: a first start
+// leaves no configuration, and after -r the stored one is as it was.
+TEST(PruebaModoJuego, ElDialogoAtiendeLasPeticionesDeCierre)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    struct caso {
+        const char *nombre;
+        int senal; // 0: the window's close button
+        std::string cfg;
+    } casos[] = {
+        {"SIGTERM", SIGTERM, ""},
+        {"SIGHUP", SIGHUP, config_tamano(640, 480)},
+        {"SIGINT", SIGINT, ""},
+        {"boton de cierre", 0, config_tamano(640, 480)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        directorio_juego juego;
+        const std::string cfg = juego.fichero("quimbelo.cfg");
+        if (!c.cfg.empty())
+            escribe_fichero(cfg, c.cfg);
+        std::vector<std::string> args{juego.exe()};
+        if (!c.cfg.empty())
+            args.push_back("-r");
+        proceso p(args, x.display, juego.ruta);
+        std::string dialogo = espera_dialogo_de_modos(x.display);
+        ASSERT_FALSE(dialogo.empty());
+        const auto antes = std::chrono::steady_clock::now();
+        if (c.senal)
+            kill(p.pid(), c.senal);
+        else
+            ASSERT_TRUE(pide_cierre_ventana(x.display, dialogo));
+        ASSERT_TRUE(espera_hasta([&] { return !p.vivo(); }, 5));
+        const double segundos =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
+        EXPECT_LT(segundos, 1.0);
+        auto res = p.espera(1);
+        EXPECT_EQ(res.senal, 0);
+        EXPECT_EQ(res.estado, 2) << res.salida;
+        EXPECT_NE(res.salida.find("\nentra_en_modo_grafico: se pidio cerrar el programa antes de "
+                                  "elegir un modo.\n"),
+                  std::string::npos)
+            << res.salida;
+        if (c.cfg.empty())
+            EXPECT_FALSE(existe_fichero(cfg));
+        else
+            EXPECT_EQ(lee_fichero(cfg), c.cfg);
+    }
+}
+
+// The window tells window managers and docks whose it is: the game's class, and the game's
+// icon at the four sizes they ask for, drawn from the shipped SVG (a red brick at the top
+// left, a transparent rounded corner, the green ball, the red paddle).
+TEST(PruebaModoJuego, ClaseEIconoDeLaVentana)
+{
+    servidor_x x(1024, 768);
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego juego;
+    escribe_fichero(juego.fichero("quimbelo.cfg"), config_tamano(640, 480));
+    proceso p({juego.exe()}, x.display, juego.ruta);
+    ASSERT_FALSE(busca_ventana(x.display, 15).empty());
+    // A window manager reads them on the top-level window, the root's child.
+    std::string ventana;
+    const std::string hijas = salida_de("DISPLAY=" + x.display + " xwininfo -root -children");
+    for (const auto &l : lineas_de(hijas))
+        if (l.find("\"Proyecto Quimbelo\"") != std::string::npos)
+            ventana = l.substr(l.find("0x"), l.find(' ', l.find("0x")) - l.find("0x"));
+    ASSERT_FALSE(ventana.empty());
+    const std::string xprop = "DISPLAY=" + x.display + " xprop -id " + ventana;
+    EXPECT_EQ(salida_de(xprop + " WM_CLASS"), "WM_CLASS(STRING) = \"quimbelo\", \"Quimbelo\"\n");
+
+    std::string numeros = salida_de(xprop + " -notype 32c _NET_WM_ICON");
+    std::vector<uint32_t> icono;
+    for (size_t i = numeros.find('='); i != std::string::npos && i + 1 < numeros.size();
+         i = numeros.find(',', i + 1))
+        icono.push_back(static_cast<uint32_t>(std::stoul(numeros.substr(i + 1))));
+    std::map<int, std::vector<uint32_t>> tamanios; // side -> its ARGB pixels
+    for (size_t i = 0; i + 1 < icono.size();) {
+        const uint32_t w = icono[i], h = icono[i + 1];
+        ASSERT_EQ(w, h) << "a square icon";
+        ASSERT_LE(i + 2 + size_t(w) * h, icono.size());
+        tamanios[int(w)].assign(icono.begin() + i + 2, icono.begin() + i + 2 + size_t(w) * h);
+        i += 2 + size_t(w) * h;
+    }
+    ASSERT_EQ(tamanios.size(), 4u) << numeros.substr(0, 200);
+    for (int lado : {16, 32, 48, 64}) {
+        SCOPED_TRACE(lado);
+        ASSERT_EQ(tamanios.count(lado), 1u);
+        // A point of the 64 px drawing at this size.
+        auto en = [&](int x64, int y64) {
+            return tamanios[lado][y64 * lado / 64 * lado + x64 * lado / 64];
+        };
+        // Opaque, and near that colour: the small sizes are smoothed.
+        auto es = [](uint32_t argb, uint32_t rgb) {
+            bool cerca = argb >> 24 == 0xFF;
+            for (int c = 0; c < 24; c += 8)
+                cerca = cerca && std::abs(int(argb >> c & 0xFF) - int(rgb >> c & 0xFF)) < 0x40;
+            return cerca;
+        };
+        EXPECT_LT(en(0, 0) >> 24, 0xFFu) << "the rounded corner shows the desktop";
+        EXPECT_EQ(en(10, 9), 0xFFFF0000u) << "the first brick";
+        EXPECT_TRUE(es(en(34, 40), 0x00FA00)) << std::hex << en(34, 40) << " the ball";
+        EXPECT_TRUE(es(en(32, 55), 0xFA0000)) << std::hex << en(32, 55) << " the paddle";
+        EXPECT_EQ(en(32, 30), 0xFF000000u) << "the background";
+    }
+    pulsa_tecla(x.display, ventana, "Escape");
+    EXPECT_EQ(p.espera(15).estado, 0);
 }

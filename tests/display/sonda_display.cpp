@@ -211,6 +211,7 @@ int main(int argc, char **argv)
         return 2;
     if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
         return 3;
+    identifica_ventana(); // as the game does: the tests find the window by its class
     install_keyboard();
     install_timer();
     install_mouse();

@@ -56,7 +56,7 @@ std::string ventana_de_tamano(const std::string &display, int ancho, int alto, d
 {
     std::string hallada;
     std::string busca = "DISPLAY=" + display +
-                        " xdotool search --onlyvisible --class allegro 2>/dev/null";
+                        " xdotool search --onlyvisible --class Quimbelo 2>/dev/null";
     std::string medida = "Geometry: " + std::to_string(ancho) + "x" + std::to_string(alto);
     espera_hasta(
         [&] {

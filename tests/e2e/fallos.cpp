@@ -126,9 +126,8 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         std::vector<std::string> args{d.exe()};
         args.insert(args.end(), c.opciones.begin(), c.opciones.end());
         proceso juego(args, c.con_servidor ? x.display : "", d.ruta);
-        imagen primero;
-        for (const auto &teclas : c.dialogos) {
-            std::string ventana = espera_dialogo_de_modos(x.display, 15, &primero);
+            for (const auto &teclas : c.dialogos) {
+            std::string ventana = espera_dialogo_de_modos(x.display);
             ASSERT_FALSE(ventana.empty());
             for (const std::string &t : teclas)
                 pulsa_tecla(x.display, ventana, t);

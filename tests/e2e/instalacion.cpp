@@ -121,8 +121,8 @@ TEST(Instalacion, JugadorSinPermisoEnLaCarpetaUsaSusCarpetasXdg)
         proceso partida(como_jugador({"-l", log}), x.display, actual.ruta);
         const std::string dialogo = espera_dialogo_de_modos(x.display);
         ASSERT_FALSE(dialogo.empty()) << "no mode dialog";
-        // "Auto windowed", then 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
-        for (const char *tecla : {"Down", "Down", "Tab", "Down", "Down", "Down", "Return"})
+        // "En ventana" and 800x600 come selected: the size list, one up to 640x480, ENTER.
+        for (const char *tecla : {"Tab", "Up", "Return"})
             pulsa_tecla(x.display, dialogo, tecla);
         e2e::juega_un_nivel_y_sale(x.display, 640, 480, log);
         auto r = partida.espera(20);

@@ -83,9 +83,9 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     ASSERT_FALSE(ventana.empty()) << "no 320x200 window for the mode dialog";
     ventana = espera_dialogo_de_modos(x.display);
     ASSERT_FALSE(ventana.empty()) << "the mode dialog was not drawn";
-    // "Auto windowed" in the driver list (Autodetect would take the whole screen), then
-    // the resolution list, 320x200 -> 320x240 -> 640x400 -> 640x480, OK.
-    for (const char *tecla : {"Down", "Down", "Tab", "Down", "Down", "Down", "Return"})
+    // "En ventana" comes selected with the largest size that fits the 1024 x 768 desktop
+    // with a title bar, 800x600; the size list, one up to 640x480, ENTER.
+    for (const char *tecla : {"Tab", "Up", "Return"})
         pulsa(tecla);
     ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
     ASSERT_FALSE(ventana.empty()) << "the chosen 640x480 mode did not open";

@@ -161,7 +161,7 @@ TEST(Procesos, SinPantallaInformaYTerminaConEstado11)
     directorio_juego d;
     // "" leaves DISPLAY unset; the other names a server that is not there.
     for (std::string pantalla : {"", ":9876"}) {
-        auto r = ejecuta({d.exe(), "-h"}, pantalla, d.ruta);
+        auto r = ejecuta({d.exe(), "-r"}, pantalla, d.ruta);
         EXPECT_EQ(r.senal, 0) << pantalla;
         EXPECT_EQ(r.estado, 11) << pantalla;
         EXPECT_EQ(r.errores.rfind("inicializa_programa: no se pudo iniciar la libreria Allegro: ", 0),
@@ -170,6 +170,62 @@ TEST(Procesos, SinPantallaInformaYTerminaConEstado11)
         EXPECT_GT(r.errores.size(), 70u) << "the cause is missing: " << r.errores;
         EXPECT_EQ(r.salida, "");
         EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
+    }
+}
+
+// The help in a terminal, or with no display to show it on, is printed on standard output
+// and opens nothing: the stand-in xmessage on PATH (used for every text when present)
+// is never started, and no file is written. The version asked for is its line alone.
+TEST(Procesos, AyudaYVersionEnUnTerminalOSinPantalla)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    struct caso {
+        const char *nombre;
+        std::vector<std::string> opciones;
+        bool terminal;
+        std::string pantalla; // "" leaves DISPLAY unset
+        bool ayuda;
+    } casos[] = {
+        {"-h sin DISPLAY", {"-h"}, false, "", true},
+        {"--help sin servidor", {"--help"}, false, ":9876", true},
+        {"--HELP en un terminal", {"--HELP"}, true, x.display, true},
+        {"-l NULL -h en un terminal", {"-l", "NULL", "-h"}, true, x.display, true},
+        {"--version en un terminal", {"--version"}, true, x.display, false},
+        {"--Version sin terminal", {"--Version"}, false, x.display, false},
+        {"--version sin DISPLAY", {"--version"}, false, "", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        directorio_juego d;
+        const std::string programas = d.ruta + "/.sin-programas", marca = d.fichero("xmessage");
+        fs::create_directories(programas);
+        escribe_fichero(programas + "/xmessage", "#!/bin/sh\necho \"$@\" >> '" + marca + "'\n");
+        fs::permissions(programas + "/xmessage", fs::perms::owner_all);
+        std::vector<std::string> args{d.exe()};
+        args.insert(args.end(), c.opciones.begin(), c.opciones.end());
+        if (c.terminal) {
+            // script gives the game a pseudo-terminal as standard output.
+            std::string orden = "exec";
+            for (const auto &a : args)
+                orden += " '" + a + "'";
+            args = {"/usr/bin/script", "-qec", orden, "/dev/null"};
+        }
+        auto r = ejecuta(args, c.pantalla, d.ruta);
+        EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+        std::string salida;
+        for (char ch : r.salida)
+            if (ch != '\r') // the terminal's line ends
+                salida += ch;
+        if (c.ayuda)
+            espera_ayuda_al_final(salida);
+        else
+            EXPECT_EQ(salida, TITULO + "\n");
+        EXPECT_EQ(salida.rfind(TITULO, 0), 0u) << salida;
+        EXPECT_EQ(r.errores, "");
+        EXPECT_FALSE(existe_fichero(marca)) << lee_fichero(marca);
+        EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
+        EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.cfg")));
     }
 }
 

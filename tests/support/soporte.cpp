@@ -461,7 +461,7 @@ std::string busca_ventana(const std::string &display, double segundos)
                   std::chrono::milliseconds(static_cast<long>(segundos * 1000));
     do {
         std::string s = salida_de(con_display(display) +
-                                  "xdotool search --onlyvisible --class allegro 2>/dev/null");
+                                  "xdotool search --onlyvisible --class Quimbelo 2>/dev/null");
         std::istringstream lineas(s);
         std::string w;
         if (lineas >> w)
@@ -626,7 +626,7 @@ bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, in
     return false;
 }
 
-std::string espera_dialogo_de_modos(const std::string &display, double segundos, imagen *dibujado)
+std::string espera_dialogo_de_modos(const std::string &display, double segundos)
 {
     const uint32_t blanco = color_en_pantalla(255, 255, 255);
     std::string ventana;
@@ -637,19 +637,19 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos,
             if (ventana.empty())
                 return false;
             inicial = captura(display, ventana);
-            // The dialog that took the last keys may still show until the new one is drawn.
-            if (dibujado && !dibujado->rgb.empty())
-                return inicial.ancho == dibujado->ancho && inicial.rgb == dibujado->rgb;
             return busca_texto(inicial, "Modo gráfico", blanco, 0, 0, inicial.ancho, inicial.alto);
         },
         segundos);
     if (!visto)
         return "";
+    auto igual = [&](const imagen &a, const imagen &b) {
+        return a.ancho == b.ancho && a.alto == b.alto && a.rgb == b.rgb;
+    };
     // Its drawing done: the same in two screenshots in a row.
     visto = espera_hasta(
         [&] {
             imagen img = captura(display, ventana);
-            bool quieto = img.ancho == inicial.ancho && img.alto == inicial.alto && img.rgb == inicial.rgb;
+            bool quieto = igual(img, inicial);
             inicial = std::move(img);
             return quieto;
         },
@@ -658,26 +658,22 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos,
         ADD_FAILURE() << "the mode dialog never stood still";
         return "";
     }
-    if (dibujado)
-        *dibujado = inicial;
-    // It reads keys only once its first drawing is done: a Down seen moving the list's
-    // selection, and Ups until it is back where it started, show that it does. The list
-    // stops at its ends, so no Up left over moves it on.
-    auto igual = [&] {
-        imagen img = captura(display, ventana);
-        return img.ancho == inicial.ancho && img.alto == inicial.alto && img.rgb == inicial.rgb;
-    };
-    bool movida = false;
-    for (int intento = 0; intento < 10 && !movida; intento++) {
-        toca_tecla(display, ventana, "Down");
-        movida = espera_hasta([&] { return !igual(); }, 1);
+    // It reads keys only once its first drawing is done, and the one that took the keys of a
+    // refused mode may still show until the next is up: TAB seen moving the focus, and
+    // shift+TAB until it is back where it started, show that the dialog reads them. The
+    // focus goes round the dialog's objects, so it always comes back.
+    auto como_al_principio = [&] { return igual(captura(display, ventana), inicial); };
+    bool movido = false;
+    for (int intento = 0; intento < 10 && !movido; intento++) {
+        toca_tecla(display, ventana, "Tab");
+        movido = espera_hasta([&] { return !como_al_principio(); }, 1);
     }
-    for (int intento = 0; intento < 10 && movida; intento++) {
-        toca_tecla(display, ventana, "Up");
-        if (espera_hasta(igual, 1))
+    for (int intento = 0; intento < 20 && movido; intento++) {
+        toca_tecla(display, ventana, "shift+Tab");
+        if (espera_hasta(como_al_principio, 1))
             return ventana;
     }
-    ADD_FAILURE() << "the mode dialog did not answer the arrows";
+    ADD_FAILURE() << "the mode dialog did not answer TAB";
     return "";
 }
 

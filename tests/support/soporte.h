@@ -207,13 +207,9 @@ imagen captura_de_ancho(const std::string &display, const std::string &ventana, 
 bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
                  int w, int h);
 // Waits for the mode dialog, in Spanish, in the game's window (which a refused mode
-// may have replaced): the window once the dialog reads keys (its list seen answering
-// Down, and Up back to where it started), "" when it did not come. With `dibujado`,
-// the dialog as first drawn is kept there; when it already holds one, the dialog that a
-// refused mode brings back is waited for as exactly that (the one that took the keys
-// may still show until then).
-std::string espera_dialogo_de_modos(const std::string &display, double segundos = 15,
-                                    imagen *dibujado = nullptr);
+// may have replaced): the window once the dialog reads keys (its focus seen answering
+// TAB, and shift+TAB back to where it started), "" when it did not come.
+std::string espera_dialogo_de_modos(const std::string &display, double segundos = 15);
 
 // Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,
 // for makecol(r, g, b) in the game's palette.
