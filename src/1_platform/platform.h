@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -51,6 +52,11 @@ void olvida_pulsaciones();
 // A screen waiting for a key sleeps this long between two looks at the keyboard: the
 // presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
 constexpr int PAUSA_ESPERA_MS = 10;
+// For the tests of the presses: the key buffer's entries (a scancode each, 0 when none is
+// left; olvida_pulsaciones leaves them to the test) and the clock come from these instead
+// of the library and the system; held keys are still the library's `key` array. Null
+// puts back each real one.
+void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_point (*reloj)());
 
 // ---- The mouse ---------------------------------------------------------------------
 // The pointer's place is the library's mouse_x and mouse_y, on the screen; the presses

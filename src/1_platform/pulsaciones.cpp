@@ -26,12 +26,25 @@ tecla teclas[KEY_MAX];
 // that two taps between two reads still count twice.
 int aplazada = 0;
 
+// A simulated keyboard, when a test gives one.
+int (*entrada_simulada)() = nullptr;
+reloj::time_point (*reloj_simulado)() = nullptr;
+
+reloj::time_point ahora()
+{
+    return reloj_simulado ? reloj_simulado() : reloj::now();
+}
+
 bool lee_entrada(int *k)
 {
     if (aplazada) {
         *k = aplazada;
         aplazada = 0;
         return true;
+    }
+    if (entrada_simulada) {
+        *k = entrada_simulada();
+        return *k != 0;
     }
     // Without a keyboard driver readkey() would leave the entry in the buffer.
     if (!keyboard_driver || !keypressed())
@@ -50,21 +63,21 @@ bool es_repeticion(const tecla &t, reloj::time_point ahora)
 void toma_pulsaciones(bool pulsadas[])
 {
     poll_keyboard();
-    auto ahora = reloj::now();
+    auto momento = ahora();
     for (int k = 0; k < KEY_MAX; k++)
         pulsadas[k] = false;
     // The entries are older than the state read after them: a repeat still waiting in
     // the buffer when its key is let go is judged by the hold it came from.
     int leida;
     while (lee_entrada(&leida)) {
-        if (leida <= 0 || leida >= KEY_MAX || es_repeticion(teclas[leida], ahora))
+        if (leida <= 0 || leida >= KEY_MAX || es_repeticion(teclas[leida], momento))
             continue;
         if (pulsadas[leida]) {
             aplazada = leida;
             break;
         }
         pulsadas[leida] = true;
-        teclas[leida] = {true, ahora};
+        teclas[leida] = {true, momento};
     }
     poll_keyboard();
     for (int k = 0; k < KEY_MAX; k++)
@@ -88,7 +101,14 @@ void olvida_pulsaciones()
     aplazada = 0;
     poll_keyboard();
     // Whatever is held now was pressed long ago: its entries are repeats until released.
-    auto hace_mucho = reloj::now() - RETARDO_MINIMO_REPETICION;
+    auto hace_mucho = ahora() - RETARDO_MINIMO_REPETICION;
     for (int k = 0; k < KEY_MAX; k++)
         teclas[k] = {key[k] != 0, hace_mucho};
+}
+
+void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_point (*reloj)())
+{
+    entrada_simulada = siguiente_entrada;
+    reloj_simulado = reloj;
+    aplazada = 0;
 }

@@ -108,7 +108,6 @@ disposicion ejecuta_dialogos(const std::string &display, const std::string &dir,
         }
         for (const auto &t : teclas)
             pulsa_tecla(display, ventana, t);
-        espera_ms(1000); // a refused mode takes a moment to bring its new dialog
     }
     auto res = p.espera(15);
     EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
@@ -514,7 +513,9 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
             }
             std::string ventana = e2e::ventana_de_tamano(x.display, c.ancho, c.alto);
             ASSERT_FALSE(ventana.empty());
-            espera_ms(500); // the menu reads keys once drawn
+            const auto menu = e2e::pantalla::de_tamano(c.ancho, c.alto);
+            ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+                << "no menu";
             pulsa_tecla(x.display, ventana, "Escape");
             auto res = p.espera(15);
             EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
@@ -553,7 +554,9 @@ TEST(PruebaModoJuego, ControladorGuardado)
         proceso p({juego.exe()}, x.display, juego.ruta);
         std::string ventana = e2e::ventana_de_tamano(x.display, 640, 480);
         ASSERT_FALSE(ventana.empty());
-        espera_ms(500);
+        const auto menu = e2e::pantalla::de_tamano(640, 480);
+        ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            << "no menu";
         pulsa_tecla(x.display, ventana, "Escape");
         auto res = p.espera(15);
         EXPECT_EQ(res.estado, 0) << res.salida;

@@ -74,6 +74,26 @@ TEST_F(PruebaLadrillos, ColorPorValorModuloDieciseisYBordesDelMapa)
     EXPECT_EQ(es_borde_ladrillo(&datos, 0, 40, 16), 1);
 }
 
+// In a true-colour depth every entry keeps its components whole, so each of the 16 is
+// told apart from its neighbours (dark blue and blue share a 3-3-2 palette entry).
+TEST_F(PruebaLadrillos, LosDieciseisColoresSonLosDeSuValor)
+{
+    set_color_depth(32);
+    inicializa_colores();
+    for (int i = 0; i < 16; i++) {
+        const color_real &c = COLORES_REALES[i];
+        EXPECT_EQ(getr32(colores_ladrillo[i]), c.r) << i << " " << c.nombre;
+        EXPECT_EQ(getg32(colores_ladrillo[i]), c.g) << i << " " << c.nombre;
+        EXPECT_EQ(getb32(colores_ladrillo[i]), c.b) << i << " " << c.nombre;
+    }
+    set_color_depth(8);
+    inicializa_colores();
+    for (int i = 0; i < 16; i++) {
+        const color_real &c = COLORES_REALES[i];
+        EXPECT_EQ(colores_ladrillo[i], makecol8(c.r, c.g, c.b)) << i << " " << c.nombre;
+    }
+}
+
 TEST_F(PruebaLadrillos, SoloPintaLasCeldasPedidas)
 {
     clear_to_color(datos.ladrillos, 4);

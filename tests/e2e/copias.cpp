@@ -38,22 +38,13 @@ struct copia {
         pulsa_tecla(x.display, ventana, "Return");
         ASSERT_TRUE(espera_hasta(
             [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        espera_ms(300);
+        // Play reads ESC from the key buffer, also pressed while its level loads.
         pulsa_tecla(x.display, ventana, "Escape");
-        const uint32_t caja = color_en_pantalla(0, 96, 0);
-        const int y = 200 / 2 - 64 + 16 * fila;
-        ASSERT_TRUE(espera_hasta(
-            [&] { return captura(x.display, ventana).pixel(320 / 2 - 54, y - 3) == caja; }, 20))
-            << "no name box on row " << fila;
-        espera_ms(300); // keys typed before the entry starts are dropped
+        ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
     }
     void escribe_nombre(const std::string &nombre, int fila = 0)
     {
-        escribe_teclas(x.display, ventana, nombre);
-        const int y = 200 / 2 - 64 + 16 * fila;
-        ASSERT_TRUE(espera_hasta(
-            [&] { return P320.muestra_texto(captura(x.display, ventana), 320 / 2 - 48, y, nombre); },
-            5));
+        ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P320, fila, nombre, nombre));
     }
     void juega_y_firma(const std::string &nombre)
     {

@@ -127,29 +127,26 @@ bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string 
     return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1);
 }
 
+int pantalla::cursor_de_nombre(const imagen &img, int slot) const
+{
+    // The box's corner, and the row under the letters where the cursor is drawn.
+    const int bx = ancho / 2 - 56, by = 16 * slot + alto / 2 - 68;
+    const uint32_t caja = color_en_pantalla(0, 96, 0), negro = color_en_pantalla(0, 0, 0);
+    // Half uncovered, the table shows parts of the box: the cursor's row may lag behind.
+    if (!muestra_records(img) || img.pixel(bx + 2, by + 1) != caja)
+        return -1;
+    for (int x = bx + 8; x < bx + 8 + 8 * 25; x++)
+        if (img.pixel(x, by + 13) == negro)
+            return 1;
+    return 0;
+}
+
 void pantalla::rect_puntos(int &x, int &y, int &w, int &h) const
 {
     h = alto / 20;
     x = ancho - marcador / 2;
     y = 2 * h;
     w = marcador / 2;
-}
-
-const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
-
-std::vector<std::string> lineas_primera_partida(const std::string &log)
-{
-    std::vector<std::string> r;
-    bool dentro = false;
-    for (const auto &l : lineas_de(log)) {
-        dentro = dentro || l == INICIO_PARTIDA;
-        if (dentro)
-            r.push_back(l);
-        if (dentro && l.rfind(FIN_PARTIDA, 0) == 0)
-            break;
-    }
-    return r;
 }
 
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
@@ -159,6 +156,75 @@ bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h)
             if (a.pixel(i, j) != b.pixel(i, j))
                 return false;
     return true;
+}
+
+bool elige(const std::string &display, const std::string &ventana, const pantalla &p, int k)
+{
+    for (int intento = 0; intento < 12; intento++) {
+        if (espera_hasta([&] { return p.seleccion_menu(captura(display, ventana)) == k; }, 0.6))
+            return true;
+        pulsa_tecla(display, ventana, "Down", 20 + 15 * (intento % 3));
+    }
+    return false;
+}
+
+bool espera_records_descubiertos(const std::string &display, const std::string &ventana,
+                                 const pantalla &p, double segundos)
+{
+    imagen anterior;
+    return espera_hasta(
+        [&] {
+            imagen img = captura(display, ventana);
+            bool quieta = p.muestra_records(img) && anterior.ancho == img.ancho &&
+                          anterior.alto == img.alto && anterior.rgb == img.rgb;
+            anterior = std::move(img);
+            return quieta;
+        },
+        segundos);
+}
+
+bool cierra_records(const std::string &display, const std::string &ventana, const pantalla &p)
+{
+    for (int intento = 0; intento < 6; intento++) {
+        pulsa_tecla(display, ventana, "space");
+        if (espera_hasta([&] { return p.seleccion_menu(captura(display, ventana)) >= 0; }, 1.5))
+            return true;
+    }
+    return false;
+}
+
+bool espera_entrada_de_nombre(const std::string &display, const std::string &ventana,
+                              const pantalla &p, int slot, double segundos)
+{
+    // Two changes of the cursor: the uncovering can show one, as the table's box covers
+    // what was on the screen.
+    int ultimo = -1, cambios = 0;
+    bool abierta = espera_hasta(
+        [&] {
+            int c = p.cursor_de_nombre(captura(display, ventana), slot);
+            if (c >= 0 && ultimo >= 0 && c != ultimo)
+                cambios++;
+            if (c >= 0)
+                ultimo = c;
+            return cambios >= 2;
+        },
+        segundos);
+    EXPECT_TRUE(abierta) << "no name entry reading keys on row " << slot;
+    return abierta;
+}
+
+bool escribe_nombre(const std::string &display, const std::string &ventana, const pantalla &p,
+                    int slot, const std::string &texto, const std::string &mostrado)
+{
+    if (!espera_entrada_de_nombre(display, ventana, p, slot))
+        return false;
+    escribe_teclas(display, ventana, texto);
+    const int fila = p.alto / 2 + 16 * slot - 64;
+    bool visto = espera_hasta(
+        [&] { return p.muestra_texto(captura(display, ventana), p.ancho / 2 - 48, fila, mostrado); },
+        10);
+    EXPECT_TRUE(visto) << "the box on row " << slot << " does not show \"" << mostrado << "\"";
+    return visto;
 }
 
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
@@ -187,12 +253,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     pulsa_tecla(display, ventana, "Escape");
     bool records = espera_hasta([&] { return p.muestra_records(foto()); }, 15);
     EXPECT_TRUE(records) << "no records table after the game";
-    // SPACE closes the table once it is fully uncovered; the menu ignores it.
-    bool vuelta = false;
-    for (int intento = 0; records && !vuelta && intento < 6; intento++) {
-        pulsa_tecla(display, ventana, "space");
-        vuelta = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
-    }
+    bool vuelta = records && cierra_records(display, ventana, p);
     EXPECT_TRUE(vuelta) << "no menu after the records table";
     if (vuelta)
         pulsa_tecla(display, ventana, "Escape");

@@ -41,6 +41,9 @@ struct pantalla {
     bool muestra_records(const imagen &img) const;
     // Whether the default font's text shows in white at (x, y) of the window.
     bool muestra_texto(const imagen &img, int x, int y, const std::string &texto) const;
+    // The name box on records row `slot` (0-7) of the fully uncovered table: -1 when it
+    // is not there, else whether its cursor is lit.
+    int cursor_de_nombre(const imagen &img, int slot) const;
     // The rectangle of the scoreboard's score digits ("%05d"), as in the layout.
     void rect_puntos(int &x, int &y, int &w, int &h) const;
 };
@@ -51,11 +54,27 @@ struct pantalla {
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);
 
-// The log lines that open and close a game; the second ends with the score.
-extern const std::string INICIO_PARTIDA;
-extern const std::string FIN_PARTIDA;
-// The lines of a log's first game, from INICIO_PARTIDA to its FIN_PARTIDA line.
-std::vector<std::string> lineas_primera_partida(const std::string &log);
+// Moves the menu's selection with short Down presses until entry k shows blue; false
+// when it never did.
+bool elige(const std::string &display, const std::string &ventana, const pantalla &p, int k);
+// Waits until the records table is wholly uncovered: shown, and the same in two
+// screenshots in a row (the uncovering changes it until its end). A table with no name
+// entry then drops only the presses made before.
+bool espera_records_descubiertos(const std::string &display, const std::string &ventana,
+                                 const pantalla &p, double segundos = 15);
+// SPACE until the records table gives way to the menu: the table closes only once fully
+// uncovered, and the menu ignores SPACE. False when the menu never came.
+bool cierra_records(const std::string &display, const std::string &ventana, const pantalla &p);
+
+// Waits until name entry on records row `slot` reads keys: its box's cursor seen blinking,
+// which only the entry's own loop draws (the table uncovered before it holds the box
+// still, and keys typed until the entry starts are dropped).
+bool espera_entrada_de_nombre(const std::string &display, const std::string &ventana,
+                              const pantalla &p, int slot, double segundos = 20);
+// Once name entry on that row reads keys, types `texto` and waits until the box shows
+// `mostrado` from its first cell. Each step's failure is a test failure.
+bool escribe_nombre(const std::string &display, const std::string &ventana, const pantalla &p,
+                    int slot, const std::string &texto, const std::string &mostrado);
 
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);

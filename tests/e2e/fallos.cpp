@@ -126,12 +126,11 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         std::vector<std::string> args{d.exe()};
         args.insert(args.end(), c.opciones.begin(), c.opciones.end());
         proceso juego(args, c.con_servidor ? x.display : "", d.ruta);
-        for (const auto &teclas : c.dialogos) {
+            for (const auto &teclas : c.dialogos) {
             std::string ventana = espera_dialogo_de_modos(x.display);
             ASSERT_FALSE(ventana.empty());
             for (const std::string &t : teclas)
                 pulsa_tecla(x.display, ventana, t);
-            espera_ms(1000); // a refused mode takes a moment to bring its new dialog
         }
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);

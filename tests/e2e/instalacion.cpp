@@ -119,9 +119,8 @@ TEST(Instalacion, JugadorSinPermisoEnLaCarpetaUsaSusCarpetasXdg)
     // First start: no settings yet, so the mode dialog; then a level is played.
     {
         proceso partida(como_jugador({"-l", log}), x.display, actual.ruta);
-        const std::string dialogo = e2e::ventana_de_tamano(x.display, 320, 200);
+        const std::string dialogo = espera_dialogo_de_modos(x.display);
         ASSERT_FALSE(dialogo.empty()) << "no mode dialog";
-        espera_ms(700); // the dialog reads keys once it is up
         // "En ventana" and 800x600 come selected: the size list, one up to 640x480, ENTER.
         for (const char *tecla : {"Tab", "Up", "Return"})
             pulsa_tecla(x.display, dialogo, tecla);

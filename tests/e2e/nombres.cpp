@@ -78,8 +78,7 @@ protected:
             60);
         suelta_tecla(x.display, ventana, "Left");
         EXPECT_TRUE(fin_visto) << "the last ball lost, and no FIN DE LA PARTIDA before the records";
-        espera_ms(300); // keys typed before the entry starts are dropped
-        return slot;
+        return slot >= 0 && espera_entrada_de_nombre(x.display, ventana, p, slot) ? slot : -1;
     }
 
     int sal()
@@ -134,13 +133,16 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         // Spaces alone are no name: ENTER leaves the entry open.
         escribe_teclas(x.display, ventana, "  ");
         pulsa("Return");
-        espera_ms(500);
-        ASSERT_TRUE(muestra_caja(foto(), slot)) << "ENTER took an empty name";
+        // The entry still open after that ENTER: the box, then the first letter typed in it.
+        ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "x", "x")) << "ENTER took an empty name";
+        pulsa("BackSpace");
+        ASSERT_TRUE(espera_hasta([&] { return p.cursor_de_nombre(foto(), slot) >= 0 &&
+                                              !p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "x"); }, 5));
         for (const accion &a : c.acciones) {
             if (a.tecla.empty())
                 escribe_teclas(x.display, ventana, a.texto);
             else
-                pulsa(a.tecla);
+                teclea(x.display, ventana, a.tecla);
         }
         EXPECT_TRUE(nombre_en_fila(slot, c.mostrado));
         // Name entry takes the key press; a held ENTER would start a game on the menu.
@@ -161,12 +163,7 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 10));
         EXPECT_TRUE(nombre_en_fila(slot, c.guardado));
         // SPACE closes the table once it is fully uncovered and the ENTER let go.
-        bool cerrada = false;
-        for (int intento = 0; intento < 6 && !cerrada; intento++) {
-            pulsa("space");
-            cerrada = espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
-        }
-        ASSERT_TRUE(cerrada);
+        ASSERT_TRUE(cierra_records(x.display, ventana, p));
         ASSERT_EQ(sal(), 0);
     }
 }

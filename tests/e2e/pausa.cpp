@@ -91,7 +91,7 @@ protected:
                color_en_pantalla(0, 250, 0);
     }
 
-    std::vector<std::string> lineas_partida() const { return lineas_primera_partida(log()); }
+    std::vector<std::string> lineas_partida() const { return ::lineas_partida(log()); }
 
     // ESC through the records screen and the menu.
     resultado_proceso sal()
@@ -131,8 +131,8 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     arranca_partida();
     // ---- P while the ball flies toward the first brick.
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    // At once: the flight has just begun, a second's flight from the brick.
     ASSERT_TRUE(espera_hasta([&] { return !pelota_en_el_saque(foto()); }, 5)) << "no serve";
-    espera_ms(300);
     pulsa("p");
     imagen quieta;
     ASSERT_TRUE(espera_hasta([&] { quieta = foto(); return muestra_pausa(quieta); }, 3))
@@ -180,7 +180,7 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     EXPECT_TRUE(muestra_pausa(foto())) << "coming back alone resumed the game";
     pulsa("Return");
     EXPECT_TRUE(espera_hasta([&] { return !muestra_pausa(foto()); }, 3));
-    espera_ms(500);
+    // A serve that did not start its wait again would be gone by the next screenshot.
     EXPECT_TRUE(pelota_en_el_saque(foto())) << "the serve did not wait again after the pause";
 
     // ---- Both levels cleared: the victory in place of the game-over message, then the

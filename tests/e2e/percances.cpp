@@ -105,9 +105,8 @@ TEST(Percances, LogQueDejaDeAbrirseEnPartidaSeDiceUnaVez)
         // A game with no level traces plenty of lines, each of which once cost a message
         // and the ninth the run.
         pulsa_tecla(x.display, ventana, "Return");
-        ASSERT_TRUE(espera_hasta(
-            [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        espera_ms(500);
+        // The attempts over, the records table comes up.
+        ASSERT_TRUE(espera_hasta([&] { return P320.muestra_records(captura(x.display, ventana)); }, 15));
         kill(juego.pid(), SIGTERM);
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);

@@ -188,10 +188,10 @@ TEST_F(RatonEnVentana, UnPunteroQuietoNoCambiaLaPartida)
         EXPECT_EQ(juego->espera(10).estado, 0);
     };
     partida(false);
-    const auto sin_raton = lineas_primera_partida(log());
+    const auto sin_raton = lineas_partida(log());
     ASSERT_FALSE(HasFatalFailure());
     partida(true);
-    const auto con_raton = lineas_primera_partida(log());
+    const auto con_raton = lineas_partida(log());
     EXPECT_GT(cuenta(log(), "colision"), 0);
     EXPECT_EQ(con_raton, sin_raton);
 }

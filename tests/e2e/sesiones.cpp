@@ -51,26 +51,8 @@ protected:
         foto().guarda_png(d.fichero(nombre + ".png"));
     }
 
-    // Moves the menu's selection with short Down presses until entry k shows blue.
-    bool elige(int k)
-    {
-        for (int intento = 0; intento < 12; intento++) {
-            if (espera_hasta([&] { return p.seleccion_menu(foto()) == k; }, 0.6))
-                return true;
-            pulsa("Down", 20 + 15 * (intento % 3));
-        }
-        return false;
-    }
-    // SPACE closes the table once it is fully uncovered; the menu ignores it.
-    bool cierra_records()
-    {
-        for (int intento = 0; intento < 6; intento++) {
-            pulsa("space");
-            if (espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5))
-                return true;
-        }
-        return false;
-    }
+    bool elige(int k) { return e2e::elige(x.display, ventana, p, k); }
+    bool cierra_records() { return e2e::cierra_records(x.display, ventana, p); }
     bool espera_records(double s = 15)
     {
         return espera_hasta([&] { return p.muestra_records(foto()); }, s);
@@ -99,17 +81,8 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
                                       x.display, d.ruta);
     ventana = ventana_de_tamano(x.display, 320, 200);
     ASSERT_FALSE(ventana.empty()) << "no 320x200 window for the mode dialog";
-    const uint32_t blanco = color_en_pantalla(255, 255, 255);
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            imagen f = foto();
-            for (int x0 = 0; x0 < f.ancho; x0++)
-                if (f.pixel(x0, 100) == blanco)
-                    return true;
-            return false;
-        },
-        10))
-        << "the mode dialog was not drawn";
+    ventana = espera_dialogo_de_modos(x.display);
+    ASSERT_FALSE(ventana.empty()) << "the mode dialog was not drawn";
     // "En ventana" comes selected with the largest size that fits the 1024 x 768 desktop
     // with a title bar, 800x600; the size list, one up to 640x480, ENTER.
     for (const char *tecla : {"Tab", "Up", "Return"})
@@ -161,19 +134,14 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
         },
         30))
         << "no ball was lost, or it did not come back to its serve place";
-    espera_ms(400);
+    // Served at once, the ball would be gone by the next screenshot; it waits a second.
     EXPECT_EQ(foto().pixel(bx, by), pelota) << "the serve did not wait";
 
     // Game over: the records screen, and the points (11 or more) beat the sixth record.
     ASSERT_TRUE(espera_records(60)) << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
     const int slot = 5;
-    const uint32_t caja = color_en_pantalla(0, 96, 0);
-    ASSERT_TRUE(espera_hasta([&] { return foto().pixel(ANCHO / 2 - 54, fila(slot) - 3) == caja; }, 10))
-        << "no name box on the sixth row";
-    espera_ms(300); // keys typed before the entry starts are dropped
-    escribe_teclas(x.display, ventana, "ANA");
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "ANA", "ANA")) << "on the sixth row";
     // Name entry takes the key press; a held ENTER would start a game on the menu.
     pulsa("Return", 0);
 

@@ -298,19 +298,7 @@ protected:
     }
 
     // The lines of the game, from its start to its last line.
-    std::vector<std::string> lineas_partida() const
-    {
-        std::vector<std::string> r;
-        bool dentro = false;
-        for (const auto &l : lineas_de(log())) {
-            dentro = dentro || l == INICIO_PARTIDA;
-            if (dentro)
-                r.push_back(l);
-            if (dentro && l.rfind(FIN_PARTIDA, 0) == 0)
-                break;
-        }
-        return r;
-    }
+    std::vector<std::string> lineas_partida() const { return ::lineas_partida(log()); }
 };
 
 // A whole game with sound: every event found in the capture in the order it happened, two

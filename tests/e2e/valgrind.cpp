@@ -57,15 +57,33 @@ TEST(Valgrind, SesionCompletaSinErroresNiFugas)
     auto foto = [&] { return captura(x.display, ventana); };
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 60));
 
-    pulsa_tecla(x.display, ventana, "Return");
+    // Slowed down this much, the menu may not read keys yet when first drawn: ENTER until
+    // the game has begun.
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            if (lee_fichero(d.fichero("juego.log")).find(INICIO_PARTIDA) != std::string::npos)
+                return true;
+            pulsa_tecla(x.display, ventana, "Return");
+            return espera_hasta([&] { return p.seleccion_menu(foto()) < 0; }, 2);
+        },
+        60))
+        << "ENTER on the menu started no game";
     const uint32_t verde = color_en_pantalla(0, 255, 0);
     ASSERT_TRUE(espera_hasta([&] { return p.celda(foto(), 4, 2) == verde; }, 60))
         << "level 2 did not follow the hit of level 1";
     pulsa_tecla(x.display, ventana, "Escape");
-    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 60));
-    espera_ms(1500); // the uncovering runs slowly under valgrind
-    escribe_teclas(x.display, ventana, "V");
-    espera_ms(1000);
+    int slot = -1;
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            imagen f = foto();
+            for (int i = 0; i < 8 && slot < 0; i++)
+                if (p.cursor_de_nombre(f, i) >= 0)
+                    slot = i;
+            return slot >= 0;
+        },
+        60))
+        << "no name entry";
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "V", "V"));
     pulsa_tecla(x.display, ventana, "Return", 0);
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 60));
     pulsa_tecla(x.display, ventana, "Escape");

@@ -156,7 +156,8 @@ int32_t dificultad(const resultado_nivel &r)
     return r.ticks + TICKS_POR_VIDA_PERDIDA * (3 - r.vidas);
 }
 
-resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks)
+resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks,
+                                       bool sin_perder)
 {
     resultado_nivel r;
     blit(mapa, datos->ladrillos, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
@@ -165,6 +166,7 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
     inicializa_partida(datos);
     prepara_saque(datos);
     int espera = TICKS_SAQUE;
+    int32_t ultimo_punto = 0, puntos = 0;
     for (r.ticks = 0; r.ticks < limite_ticks;) {
         // One tick per frame, with the frame loop's bookkeeping around it.
         datos->mov_x = decide_mov_x(datos);
@@ -176,6 +178,16 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
             r.velocidad_maxima = datos->velocidad;
         limpia_lista_borrado(lista_repintado);
         limpia_lista_borrado(lista_volcado);
+        if (datos->puntos != puntos) {
+            puntos = datos->puntos;
+            ultimo_punto = r.ticks;
+        }
+        if (r.ticks - ultimo_punto > r.sequia)
+            r.sequia = r.ticks - ultimo_punto;
+        if (r.sequia > TICKS_SEQUIA_MAXIMA) {
+            r.atascada = true;
+            break;
+        }
         if (datos->pelota_x < -2 * PIXEL || datos->pelota_x > 252 * PIXEL || datos->pelota_y < -2 * PIXEL) {
             r.escapada = true;
             break;
@@ -187,7 +199,7 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
         if (datos->estado & JUEGO_PELOTA_PERDIDA) {
             datos->vidas--;
             prepara_saque(datos);
-            if (datos->vidas == 0)
+            if (datos->vidas == 0 || sin_perder)
                 break;
             espera = TICKS_SAQUE;
         }

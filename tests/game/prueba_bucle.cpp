@@ -22,7 +22,6 @@ void guarda_nivel(const std::string &ruta, const std::vector<std::pair<int, int>
     });
 }
 
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 
 // The game in a 320 x 200 window, logging to juego.log; ENTER on the menu starts a game.
 class BucleDeJuego : public JuegoEnVentana {
@@ -52,21 +51,7 @@ protected:
     {
         return espera_hasta([&] { return log().find(texto) != std::string::npos; }, segundos);
     }
-    // The lines of the first game, from its start to its final line.
-    std::vector<std::string> lineas_partida() const
-    {
-        std::vector<std::string> r;
-        bool dentro = false;
-        for (const auto &l : lineas_de(log())) {
-            dentro = dentro || l == "bucle_juego: inicializando datos partida";
-            if (!dentro)
-                continue;
-            r.push_back(l);
-            if (l.rfind(FIN_PARTIDA, 0) == 0)
-                break;
-        }
-        return r;
-    }
+    std::vector<std::string> lineas_partida() const { return ::lineas_partida(log()); }
     // ESC closes the records screen once released and pressed again, then leaves the menu.
     void sal_del_programa()
     {
@@ -127,8 +112,8 @@ TEST_F(BucleDeJuego, EscapeTerminaLaPartida)
     guarda_nivel(d.fichero("levels/mapa00.pcx"), {{0, 0}, {1, 0}, {2, 0}}, 3);
     guarda_nivel(d.fichero("levels/mapa01.pcx"), {{0, 0}}, 3);
     arranca_y_juega();
+    // Play reads ESC from the key buffer, also pressed while the level was loading.
     ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
-    espera_ms(300);
     pulsa_tecla(x.display, ventana, "Escape");
     ASSERT_TRUE(espera_en_log(FIN_PARTIDA, 10)) << log();
     auto partida = lineas_partida();
@@ -274,7 +259,6 @@ TEST_F(BucleDeJuego, SenalEnJuegoAbandonaSinPantallaDeRecords)
         std::filesystem::last_write_time(d.fichero(f), antes);
     arranca_y_juega();
     ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
-    espera_ms(300);
     kill(juego->pid(), SIGTERM);
     auto r = juego->espera(5);
     EXPECT_TRUE(r.a_tiempo);

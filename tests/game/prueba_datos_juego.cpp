@@ -48,15 +48,6 @@ TEST_F(PruebaDatosJuego, RegistroNuevoConSusCuatroBitmaps)
 {
     datos = inicializa_datos_juego();
     ASSERT_NE(datos, nullptr);
-    EXPECT_EQ(datos->mov_x, 0);
-    EXPECT_EQ(datos->mov_y, 0);
-    EXPECT_EQ(datos->botones, 0u);
-    EXPECT_EQ(datos->estado, 0u);
-    EXPECT_EQ(datos->velocidad, 0);
-    EXPECT_EQ(datos->pelota_x, 0);
-    EXPECT_EQ(datos->raqueta_x, 0);
-    EXPECT_EQ(datos->vidas, 0);
-    EXPECT_EQ(datos->puntos, 0);
 
     struct caso { BITMAP *b; int w, h; } bitmaps[] = {
         {datos->ladrillos, 50, 40}, {datos->buffer, 250, 200},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
 {
     auto niveles = niveles_instalados();
     ASSERT_FALSE(niveles.empty()) << "no level in " << QUIMBELO_NIVELES;
-    printf("%-12s %7s %8s %7s %6s %10s %6s %s\n", "nivel", "celdas", "superado", "ticks", "vidas",
-           "dificultad", "v.max", "tiempo");
+    printf("%-12s %7s %8s %7s %6s %10s %6s %6s %s\n", "nivel", "celdas", "superado", "ticks", "vidas",
+           "dificultad", "v.max", "tiempo", "sequia");
     int32_t total = 0;
     fixed mas_rapida = 0;
     std::vector<double> dificultades;
@@ -103,14 +104,18 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
         total += r.ticks;
         mas_rapida = std::max(mas_rapida, r.velocidad_maxima);
         dificultades.push_back(dificultad(r));
-        printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
-               r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60);
+        printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d %6d\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
+               r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60, r.sequia);
         EXPECT_FALSE(r.escapada) << nombre << ": the ball left the field after " << r.ticks << " ticks";
+        EXPECT_FALSE(r.atascada) << nombre << ": no point for " << r.sequia << " ticks";
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
-        if (r.superado) {
-            EXPECT_EQ(r.puntos, celdas) << nombre << ": a cleared level scores every cell";
+        if (!r.superado) {
+            // The rest would only take minutes to show the same fault.
+            ADD_FAILURE() << "the levels after " << nombre << " were not played";
+            break;
         }
+        EXPECT_EQ(r.puntos, celdas) << nombre << ": a cleared level scores every cell";
     }
     double rho = correlacion_con_la_posicion(dificultades);
     printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "", fixtof(mas_rapida));
@@ -118,6 +123,55 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
     fflush(stdout);
     EXPECT_GE(rho, 0.8) << "the levels are not in rising order of difficulty";
     EXPECT_LT(mas_rapida, VELOCIDAD_MAXIMA / 2) << "play comes near the bound on the speed";
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+// Small levels that any working ball clears without a loss: walls to each side, a ceiling
+// to bounce under, a thin row to dig through. A fault in the ball's physics shows here
+// within seconds as a lost ball, a ball caught where it scores nothing, or one that escapes.
+TEST_F(PruebaJuego, NivelesSencillosSeSuperanSinPerderNingunaPelota)
+{
+    struct caso {
+        const char *nombre;
+        std::function<void(BITMAP *)> dibuja;
+    };
+    const caso casos[] = {
+        // Three-cell strips, one brick each, against both side walls.
+        {"tiras junto a las paredes",
+         [](BITMAP *m) {
+             for (int y = 4; y < 15; y++) {
+                 hline(m, 0, y, 2, 1 + y % 2);
+                 hline(m, 47, y, 49, 3 + y % 2);
+             }
+         }},
+        // Two-cell bricks hanging from the ceiling.
+        {"techo",
+         [](BITMAP *m) {
+             for (int x = 10; x < 40; x++)
+                 vline(m, x, 0, 1, 5 + x % 2);
+         }},
+        // One-cell bricks across the whole field.
+        {"fila", [](BITMAP *m) {
+             for (int x = 0; x < MAPA_ANCHO; x++)
+                 putpixel(m, x, 12, 7 + x % 2);
+         }},
+    };
+    for (const caso &c : casos) {
+        BITMAP *mapa = create_bitmap(MAPA_ANCHO, MAPA_ALTO);
+        ASSERT_NE(mapa, nullptr);
+        clear(mapa);
+        c.dibuja(mapa);
+        int celdas = celdas_con_ladrillo(mapa);
+        resultado_nivel r = juega_nivel_automatico(datos, mapa, 60000, true);
+        destroy_bitmap(mapa);
+        printf("%-30s %5d celdas: %s en %d ticks, %d vidas, sin puntos %d ticks como mucho\n",
+               c.nombre, celdas, r.superado ? "superado" : "no superado", r.ticks, r.vidas, r.sequia);
+        EXPECT_TRUE(r.superado) << c.nombre << ": " << r.puntos << " of " << celdas << " cells in "
+                                << r.ticks << " ticks" << (r.atascada ? ", no point for too long" : "")
+                                << (r.escapada ? ", the ball escaped" : "");
+        EXPECT_EQ(r.vidas, 3) << c.nombre << ": a ball was lost";
+    }
+    fflush(stdout);
     EXPECT_TRUE(mensajes_cola().empty());
 }
 

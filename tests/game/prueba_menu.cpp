@@ -1,5 +1,5 @@
 // prueba_menu.cpp -- the menu and the records screen as a player meets them, in a real window.
-#include "soporte.h"
+#include "e2e.h"
 
 #include <allegro.h>
 
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,79 +16,10 @@ namespace {
 constexpr int ANCHO = 640;
 constexpr int ALTO = 480;
 
-// Pixels of the colour in rows [y0, y1) of the image.
-int cuenta_color(const imagen &img, int y0, int y1, uint32_t color)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = 0; x < img.ancho; x++)
-            n += img.pixel(x, y) == color;
-    return n;
-}
+const e2e::pantalla P = e2e::pantalla::de_tamano(ANCHO, ALTO);
 
-// The entry shown selected (blue, the other two green), or -1 when the window does
-// not show the menu.
-int seleccion_menu(const imagen &img)
-{
-    if (img.ancho != ANCHO || img.alto != ALTO)
-        return -1;
-    const uint32_t azul = color_en_pantalla(0, 128, 255);
-    const uint32_t verde = color_en_pantalla(0, 255, 0);
-    int h = ALTO / 7, elegida = -1;
-    for (int k = 0; k < 3; k++) {
-        int y0 = (2 * k + 1) * h, y1 = y0 + h;
-        bool es_azul = cuenta_color(img, y0, y1, azul) > 0;
-        bool es_verde = cuenta_color(img, y0, y1, verde) > 0;
-        if (es_azul == es_verde)
-            return -1;
-        if (es_azul) {
-            if (elegida >= 0)
-                return -1;
-            elegida = k;
-        }
-    }
-    return elegida;
-}
-
-bool muestra_tabla(const imagen &img)
-{
-    return img.ancho == ANCHO && img.pixel(2, ALTO / 2) == color_en_pantalla(0, 128, 0);
-}
-
-// The name box of a won slot, where the records screen puts it.
-bool muestra_caja_nombre(const imagen &img, int posicion)
-{
-    return img.ancho == ANCHO &&
-           img.pixel(ANCHO / 2 - 56 + 2, 16 * posicion + ALTO / 2 - 68 + 1) ==
-               color_en_pantalla(0, 96, 0);
-}
-
-// Reads the records file's [hiscore] values by key.
-std::vector<std::pair<int, std::string>> lee_records(const std::string &ruta)
-{
-    std::vector<std::pair<int, std::string>> tabla(8, {0, "?"});
-    std::istringstream f(lee_fichero(ruta));
-    std::string linea;
-    while (std::getline(f, linea)) {
-        auto igual = linea.find('=');
-        if (igual == std::string::npos)
-            continue;
-        auto recorta = [](std::string s) {
-            s.erase(0, s.find_first_not_of(" \t"));
-            s.erase(s.find_last_not_of(" \t\r") + 1);
-            return s;
-        };
-        std::string clave = recorta(linea.substr(0, igual));
-        std::string valor = recorta(linea.substr(igual + 1));
-        for (int n = 1; n <= 8; n++) {
-            if (clave == "score" + std::to_string(n))
-                tabla[n - 1].first = std::atoi(valor.c_str());
-            else if (clave == "name" + std::to_string(n))
-                tabla[n - 1].second = valor;
-        }
-    }
-    return tabla;
-}
+int seleccion_menu(const imagen &img) { return P.seleccion_menu(img); }
+bool muestra_tabla(const imagen &img) { return P.muestra_records(img); }
 
 // One level: full-width rows of bricks just above the serve position, one per
 // ball, so that each serve bounces straight back down past a paddle held aside;
@@ -191,14 +121,11 @@ TEST_F(MenuEnVentana, ColoresInicialesYVueltaEnAmbosSentidos)
         pulsa(p.tecla);
         ASSERT_TRUE(espera_seleccion(p.seleccion));
     }
-    // Both arrows together cancel out.
-    baja_tecla(x.display, ventana, "Up");
-    baja_tecla(x.display, ventana, "Down");
-    espera_ms(300);
-    suelta_tecla(x.display, ventana, "Up");
-    suelta_tecla(x.display, ventana, "Down");
-    espera_ms(300);
-    EXPECT_EQ(seleccion_menu(pantalla()), 1);
+    // Both arrows tapped in the same instant, read in one pass, cancel out: the Down
+    // after them moves on from where the selection stood.
+    toca_a_la_vez(x.display, ventana, {"Up", "Down"});
+    toca("Down");
+    EXPECT_TRUE(espera_seleccion(2)) << "the two arrows together moved the selection";
     EXPECT_EQ(sal_con_escape(), 0);
 }
 
@@ -234,7 +161,7 @@ TEST_F(MenuEnVentana, AbajoYEnterAbrenRecordsQueIgnoranLaTeclaRetenida)
     suelta_tecla(x.display, ventana, "Return");
     espera_ms(500);
     EXPECT_TRUE(muestra_tabla(pantalla())) << "the release closed the screen";
-    EXPECT_FALSE(muestra_caja_nombre(pantalla(), 7)) << "0 won a place";
+    EXPECT_LT(P.cursor_de_nombre(pantalla(), 7), 0) << "0 won a place";
 
     pulsa("space");
     EXPECT_TRUE(espera_seleccion(1)) << "no menu after SPACE, or the selection moved";
@@ -259,7 +186,7 @@ TEST_F(MenuEnVentana, FinDePartidaConNombreGuardadoEnElFichero)
         [&] {
             imagen img = pantalla();
             for (int i = 0; i < 8 && !caja; i++)
-                if (muestra_caja_nombre(img, i) && muestra_tabla(img)) {
+                if (P.cursor_de_nombre(img, i) >= 0) {
                     caja = true;
                     posicion = i;
                 }
@@ -269,13 +196,13 @@ TEST_F(MenuEnVentana, FinDePartidaConNombreGuardadoEnElFichero)
     suelta_tecla(x.display, ventana, "Left");
     ASSERT_TRUE(caja) << "no name entry after the game";
 
-    escribe_teclas(x.display, ventana, "Zq ab");
+    ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P, posicion, "Zq ab", "Zq ab"));
     pulsa("BackSpace");
     pulsa("Return");
     ASSERT_TRUE(espera_seleccion(0)) << "no menu after the name, or JUGAR not selected";
     ASSERT_EQ(sal_con_escape(), 0);
 
-    auto tabla = lee_records(d.fichero("quimbelo.rec"));
+    auto tabla = e2e::lee_records(d.fichero("quimbelo.rec"));
     EXPECT_EQ(tabla[posicion].second, "Zq a");
     for (int i = 0; i < 8; i++) {
         SCOPED_TRACE(i);
@@ -325,8 +252,8 @@ TEST_F(MenuEnVentana, EscCierraLaTablaUnaSolaVez)
     toca("Down");
     ASSERT_TRUE(espera_seleccion(1));
     toca("Return");
-    ASSERT_TRUE(espera_tabla());
-    espera_ms(800); // fully uncovered: presses made before are dropped
+    // Presses made before it is fully uncovered are dropped.
+    ASSERT_TRUE(e2e::espera_records_descubiertos(x.display, ventana, P));
     toca("Escape");
     ASSERT_TRUE(espera_seleccion(1)) << "ESC did not close the table";
     espera_ms(500);
@@ -363,7 +290,7 @@ TEST_F(MenuEnVentana, BotonDeCierreYSenalesTerminanComoSalir)
         else
             ASSERT_TRUE(pide_cierre_ventana(x.display, ventana));
         espera_fin_normal();
-        EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[7], (std::pair<int, std::string>{10, "Jugador 8"}));
+        EXPECT_EQ(e2e::lee_records(d.fichero("quimbelo.rec"))[7], (std::pair<int, std::string>{10, "Jugador 8"}));
     }
 }
 
@@ -387,13 +314,11 @@ TEST_F(MenuEnVentana, SenalEnLaTablaYEnElNombreTerminanComoEsc)
     envejece_ficheros();
     arranca();
     toca("Return");
-    ASSERT_TRUE(espera_hasta([&] { return muestra_caja_nombre(pantalla(), 5); }, 15)) << "no name entry";
-    espera_ms(300);
-    escribe_teclas(x.display, ventana, "Zq");
-    espera_ms(300);
+    // The name typed is in the box when the signal comes.
+    ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P, 5, "Zq", "Zq")) << "no name entry";
     kill(juego->pid(), SIGTERM);
     espera_fin_normal();
-    auto tabla = lee_records(d.fichero("quimbelo.rec"));
+    auto tabla = e2e::lee_records(d.fichero("quimbelo.rec"));
     EXPECT_EQ(tabla[5].first, 0);
     EXPECT_EQ(tabla[5].second.find("Zq"), std::string::npos) << "the typed name was kept";
     EXPECT_EQ(tabla[6], (std::pair<int, std::string>{-1, "Jugador 6"}));

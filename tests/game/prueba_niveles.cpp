@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,52 +65,48 @@ protected:
 
 // ---- Sizes and cropping ----------------------------------------------------------------------
 
-TEST_F(PruebaNiveles, ImagenDeCincuentaPorCuarentaSeUsaTalCual)
+// A map is the image's top-left 50 x 40 pixels: a larger image is cropped to them, a
+// smaller one in either direction is refused with its size.
+TEST_F(PruebaNiveles, TamaniosDeImagen)
 {
-    const std::string r = pcx("justo.pcx");
-    guarda_pcx(r, 50, 40);
-    BITMAP *m = carga_mapa_ladrillos(r.c_str());
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(bitmap_color_depth(m), 8);
-    EXPECT_EQ(m->w, 50);
-    EXPECT_EQ(m->h, 40);
-    EXPECT_EQ(getpixel(m, 0, 0), valor_esperado(0, 0));
-    EXPECT_EQ(getpixel(m, 49, 39), valor_esperado(49, 39));
-    destroy_bitmap(m);
-    auto l = lineas_log();
-    EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: cargando '" + r + "'"));
-    EXPECT_FALSE(hay_linea(l, "recortando"));
-    EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: mapa obtenido correctamente."));
-    EXPECT_TRUE(mensajes_cola().empty());
-}
-
-TEST_F(PruebaNiveles, ImagenMayorSeRecortaASuEsquinaSuperiorIzquierda)
-{
-    const std::string r = pcx("grande.pcx");
-    guarda_pcx(r, 64, 48);
-    BITMAP *m = carga_mapa_ladrillos(r.c_str());
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->w, 50);
-    EXPECT_EQ(m->h, 40);
-    EXPECT_EQ(bitmap_color_depth(m), 8);
-    for (auto [x, y] : {std::pair{0, 0}, {49, 0}, {0, 39}, {49, 39}, {17, 23}})
-        EXPECT_EQ(getpixel(m, x, y), valor_esperado(x, y)) << x << "," << y;
-    destroy_bitmap(m);
-    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r +
-                                            "' es demasiado grande: 64x48, recortando superficie..."));
-}
-
-TEST_F(PruebaNiveles, ImagenPequeniaSeRechazaConSuTamanio)
-{
-    struct caso { int ancho, alto; } casos[] = {{50, 39}, {49, 100}, {1, 1}};
-    for (auto c : casos) {
-        const std::string r = pcx("p" + std::to_string(c.ancho) + "x" + std::to_string(c.alto) + ".pcx");
+    struct caso {
+        int ancho, alto;
+        bool cargada;
+        std::string linea; // the log's word on it, after "carga_mapa_ladrillos: el fichero '<ruta>' "
+    } casos[] = {
+        {50, 40, true, ""},
+        {64, 48, true, "es demasiado grande: 64x48, recortando superficie..."},
+        {51, 40, true, "es demasiado grande: 51x40, recortando superficie..."},
+        {50, 39, false, "tiene un tamanio de 50x39, cuando deberia ser de al menos 50x40"},
+        {49, 100, false, "tiene un tamanio de 49x100, cuando deberia ser de al menos 50x40"},
+        {1, 1, false, "tiene un tamanio de 1x1, cuando deberia ser de al menos 50x40"},
+    };
+    for (const caso &c : casos) {
+        const std::string tam = std::to_string(c.ancho) + "x" + std::to_string(c.alto);
+        SCOPED_TRACE(tam);
+        const std::string r = pcx(tam + ".pcx");
         guarda_pcx(r, c.ancho, c.alto);
-        EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
-        const std::string esperado = "carga_mapa_ladrillos: el fichero '" + r + "' tiene un tamanio de " +
-                                     std::to_string(c.ancho) + "x" + std::to_string(c.alto) +
-                                     ", cuando deberia ser de al menos 50x40";
-        EXPECT_TRUE(hay_linea(lineas_log(), esperado)) << esperado;
+        const size_t antes = lineas_log().size();
+        BITMAP *m = carga_mapa_ladrillos(r.c_str());
+        auto l = lineas_log();
+        l.erase(l.begin(), l.begin() + long(antes));
+        EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: cargando '" + r + "'"));
+        EXPECT_EQ(hay_linea(l, "carga_mapa_ladrillos: mapa obtenido correctamente."), c.cargada);
+        if (c.linea.empty()) {
+            EXPECT_FALSE(hay_linea(l, "recortando"));
+        } else {
+            EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: el fichero '" + r + "' " + c.linea))
+                << c.linea;
+        }
+        ASSERT_EQ(m != nullptr, c.cargada);
+        if (!m)
+            continue;
+        EXPECT_EQ(bitmap_color_depth(m), 8);
+        EXPECT_EQ(m->w, 50);
+        EXPECT_EQ(m->h, 40);
+        for (auto [x, y] : {std::pair{0, 0}, {49, 0}, {0, 39}, {49, 39}, {17, 23}})
+            EXPECT_EQ(getpixel(m, x, y), valor_esperado(x, y)) << x << "," << y;
+        destroy_bitmap(m);
     }
     EXPECT_TRUE(mensajes_cola().empty());
 }
@@ -181,63 +178,61 @@ TEST_F(PruebaNiveles, FalloDeLoadBitmapSeEncolaConSuAcento)
 
 // ---- Hostile files: refused before the library's loader sees them -------------------------------
 
-TEST_F(PruebaNiveles, CabecerasPeligrosasSeRechazanAntesDeCargar)
+// Damaged and hostile files are refused by their header check before the library's
+// loader, which would crash or allocate without bound on some of them.
+TEST_F(PruebaNiveles, FicherosDanadosSeRechazanAntesDeCargar)
 {
-    // Offsets: 3 bits per pixel, 4..11 xmin ymin xmax ymax, 65 planes, 66 bytes_per_line.
+    // Header offsets: 3 bits per pixel, 4..11 xmin ymin xmax ymax, 65 planes, 66 bytes_per_line.
+    auto parches = [](std::vector<std::pair<long, std::vector<uint8_t>>> v) {
+        return [v](const std::string &r, uintmax_t) {
+            for (const auto &[offset, bytes] : v)
+                parchea(r, offset, bytes);
+        };
+    };
     struct caso {
         const char *nombre;
-        std::vector<std::pair<long, std::vector<uint8_t>>> parches;
+        std::function<void(const std::string &, uintmax_t)> dania; // the file and its size
         int codigo;
+        bool con_motivo; // a reason the log gives
     } casos[] = {
-        {"24 bits en tres planos", {{65, {3}}}, 6},
-        {"1 bit por pixel", {{3, {1}}}, 6},
-        {"xmin mayor que xmax", {{4, {60, 0}}}, 7},
-        {"ymin mayor que ymax", {{6, {41, 0}}}, 7},
-        {"65536 x 65536", {{4, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {66, {0, 0}}}, 8},
-        {"65535 x 32767", {{8, {0xFE, 0xFF, 0xFE, 0x7F}}, {66, {0xFE, 0xFF}}}, 8},
-        {"1025 de ancho", {{8, {0x00, 0x04}}, {66, {0x01, 0x04}}}, 8},
-        {"bytes_per_line 0", {{66, {0, 0}}}, 9},
-        {"bytes_per_line menor que el ancho", {{66, {49, 0}}}, 9},
-        {"bytes_per_line con dos de relleno", {{66, {52, 0}}}, 9},
+        {"24 bits en tres planos", parches({{65, {3}}}), 6, true},
+        {"1 bit por pixel", parches({{3, {1}}}), 6, true},
+        {"xmin mayor que xmax", parches({{4, {60, 0}}}), 7, true},
+        {"ymin mayor que ymax", parches({{6, {41, 0}}}), 7, true},
+        {"65536 x 65536", parches({{4, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {66, {0, 0}}}), 8, true},
+        {"65535 x 32767", parches({{8, {0xFE, 0xFF, 0xFE, 0x7F}}, {66, {0xFE, 0xFF}}}), 8, true},
+        {"1025 de ancho", parches({{8, {0x00, 0x04}}, {66, {0x01, 0x04}}}), 8, true},
+        {"bytes_per_line 0", parches({{66, {0, 0}}}), 9, true},
+        {"bytes_per_line menor que el ancho", parches({{66, {49, 0}}}), 9, true},
+        {"bytes_per_line con dos de relleno", parches({{66, {52, 0}}}), 9, true},
+        // The 68-byte kind that crashed the loader.
+        {"cortado tras la cabecera", [](const std::string &r, uintmax_t) { recorta_a(r, 68); }, 4, false},
+        {"sin el ultimo byte de la paleta", [](const std::string &r, uintmax_t t) { recorta_a(r, t - 1); },
+         10, false},
+        {"sin la marca de la paleta",
+         [](const std::string &r, uintmax_t t) { parchea(r, static_cast<long>(t) - 769, {0x00}); }, 10,
+         false},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
-        const std::string r = pcx("hostil.pcx");
+        const std::string r = pcx("danado.pcx");
         guarda_pcx(r, 50, 40);
-        for (const auto &[offset, bytes] : c.parches)
-            parchea(r, offset, bytes);
+        EXPECT_EQ(comprueba_fichero_pcx(r.c_str(), nullptr), 0);
+        c.dania(r, std::filesystem::file_size(r));
         const char *motivo = nullptr;
         EXPECT_EQ(comprueba_fichero_pcx(r.c_str(), &motivo), c.codigo);
-        ASSERT_NE(motivo, nullptr);
         EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
-        EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' " + motivo));
+        if (c.con_motivo) {
+            ASSERT_NE(motivo, nullptr);
+            EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' " + motivo));
+        }
     }
     // None of them reached the loader, so nothing was queued.
     EXPECT_TRUE(mensajes_cola().empty());
 }
 
-TEST_F(PruebaNiveles, FicherosQueNoSonUnPcxCompleto)
+TEST_F(PruebaNiveles, LoQueNoEsUnFicheroNoSeCarga)
 {
-    const std::string sano = pcx("sano.pcx");
-    guarda_pcx(sano, 50, 40);
-    EXPECT_EQ(comprueba_fichero_pcx(sano.c_str(), nullptr), 0);
-    const auto tam = std::filesystem::file_size(sano);
-
-    const std::string corto = pcx("corto.pcx"); // the 68-byte kind that crashed the loader
-    std::filesystem::copy_file(sano, corto);
-    recorta_a(corto, 68);
-    EXPECT_EQ(comprueba_fichero_pcx(corto.c_str(), nullptr), 4);
-
-    const std::string sin_paleta = pcx("sin_paleta.pcx"); // trailer cut: no marker where it begins
-    std::filesystem::copy_file(sano, sin_paleta);
-    recorta_a(sin_paleta, tam - 1);
-    EXPECT_EQ(comprueba_fichero_pcx(sin_paleta.c_str(), nullptr), 10);
-
-    const std::string sin_marca = pcx("sin_marca.pcx");
-    std::filesystem::copy_file(sano, sin_marca);
-    parchea(sin_marca, static_cast<long>(tam) - 769, {0x00});
-    EXPECT_EQ(comprueba_fichero_pcx(sin_marca.c_str(), nullptr), 10);
-
     // A FIFO named like a level must not hang the game.
     const std::string fifo = pcx("fifo.pcx");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -247,9 +242,6 @@ TEST_F(PruebaNiveles, FicherosQueNoSonUnPcxCompleto)
     std::filesystem::create_directory(pcx("carpeta.pcx"));
     EXPECT_NE(comprueba_fichero_pcx(pcx("carpeta.pcx").c_str(), nullptr), 0);
     EXPECT_EQ(comprueba_fichero_pcx(pcx("nada.pcx").c_str(), nullptr), 2);
-
-    for (const auto &r : {corto, sin_paleta, sin_marca})
-        EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr) << r;
     EXPECT_TRUE(mensajes_cola().empty());
 
     const char *motivo = "sin tocar";

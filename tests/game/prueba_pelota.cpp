@@ -79,6 +79,26 @@ TEST_P(RebotesEjemplo, ReproducenSuLogYSuEstado)
 INSTANTIATE_TEST_SUITE_P(Pelota, RebotesEjemplo, ::testing::ValuesIn(CASOS_REBOTE),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
+// A side wall turns the ball's angle a into half a turn minus a (as a turn, 256): the
+// vertical motion goes on as it was. At angle 0 every mirror agrees, so these climb and fall.
+TEST_F(PruebaJuego, ParedLateralReflejaAngulosInclinados)
+{
+    struct caso {
+        int x, angulo, angulo_final;
+    } casos[] = {
+        {247, 20, 108}, {247, 236, 148}, {247, 50, 78},   // right wall: climbing, falling
+        {3, 108, 20},   {3, 148, 236},   {3, 78, 50},     // left wall
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.x) + " at angle " + std::to_string(c.angulo));
+        coloca_pelota(c.x, 100, c.angulo);
+        // A step or two to reach the wall.
+        for (int paso = 0; paso < 4 && datos->angulo == px(c.angulo); paso++)
+            mueve_pelota(datos);
+        EXPECT_EQ((fixtoi(datos->angulo) % 256 + 256) % 256, c.angulo_final);
+    }
+}
+
 struct caso_direccion {
     int angulo;
     int8_t mov_x;

@@ -200,14 +200,7 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
         ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
         return !ventana.empty();
     };
-    auto elige = [&](int k) {
-        for (int intento = 0; intento < 12; intento++) {
-            if (espera_hasta([&] { return p.seleccion_menu(foto()) == k; }, 0.6))
-                return true;
-            pulsa("Down", 20 + 15 * (intento % 3));
-        }
-        return false;
-    };
+    auto elige = [&](int k) { return e2e::elige(x.display, ventana, p, k); };
     auto sale = [&] {
         EXPECT_TRUE(elige(2));
         pulsa("Return");
@@ -238,16 +231,11 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     ASSERT_TRUE(arranca());
     ASSERT_TRUE(elige(0));
     pulsa("Return");
-    espera_ms(500);
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) < 0; }, 10)) << "no game";
     baja_tecla(x.display, ventana, "Left");
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 90)) << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
-    const uint32_t caja = color_en_pantalla(0, 96, 0);
-    ASSERT_TRUE(espera_hasta([&] { return foto().pixel(ANCHO / 2 - 54, fila(0) - 3) == caja; }, 10))
-        << "no name box on the first row";
-    espera_ms(300); // keys typed before the entry starts are dropped
-    escribe_teclas(x.display, ventana, "ANA");
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "ANA"); }, 5));
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, 0, "ANA", "ANA"));
     pulsa("Return", 0);
     ASSERT_TRUE(elige(0)) << "no menu after the name entry";
     sale();
@@ -261,10 +249,7 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
     EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "ANA"); }, 5));
-    for (int intento = 0; intento < 6 && p.seleccion_menu(foto()) < 0; intento++) {
-        pulsa("space");
-        espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 1.5);
-    }
+    ASSERT_TRUE(cierra_records(x.display, ventana, p));
     sale();
     EXPECT_EQ(lee_records(records)[0].second, "ANA");
 

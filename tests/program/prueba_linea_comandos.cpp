@@ -266,6 +266,69 @@ TEST_F(LineaComandos, NombresDelSistemaEnUtf8)
     EXPECT_TRUE(fs::exists(dir + "/jos\xC3\xA9.log"));
 }
 
+// Every byte sequence a UTF-8 decoder must refuse, beside the longest valid ones and
+// the edges of each range: overlong forms, UTF-16 surrogates, code points past U+10FFFF,
+// bytes that never start a character, and sequences cut short by the end.
+TEST(TextoUtf8, TablaDeSecuencias)
+{
+    struct caso {
+        std::string bytes;
+        bool valido;
+    };
+    const std::vector<caso> casos = {
+        {"", true},
+        {"abc \x7F", true},
+        {"\xC2\x80", true},                  // U+0080, the first two-byte character
+        {"\xC3\xB1\xC3\x91", true},          // ñÑ
+        {"\xDF\xBF", true},                  // U+07FF
+        {"\xE0\xA0\x80", true},              // U+0800, the first three-byte one
+        {"\xE2\x82\xAC", true},              // €
+        {"\xED\x9F\xBF", true},              // U+D7FF, just below the surrogates
+        {"\xEE\x80\x80", true},              // U+E000, just above them
+        {"\xEF\xBF\xBF", true},              // U+FFFF
+        {"\xF0\x90\x80\x80", true},          // U+10000, the first four-byte one
+        {"\xF0\x9F\x98\x80", true},          // an emoji
+        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF, the last code point
+        {std::string("a\0b", 3), true},       // a zero byte is a character
+        {"\x80", false},                      // continuation bytes never start one
+        {"\xBF", false},
+        {"\xC0\x80", false},                  // overlong two-byte forms
+        {"\xC0\xAF", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x80\x80", false},              // overlong three-byte forms
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},              // UTF-16 surrogates
+        {"\xED\xBF\xBF", false},
+        {"\xF0\x80\x80\x80", false},          // overlong four-byte forms
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},          // past U+10FFFF
+        {"\xF4\xBF\xBF\xBF", false},
+        {"\xF5\x80\x80\x80", false},          // lead bytes no character uses
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\xFE", false},
+        {"\xFF", false},
+        {"\xC3", false},                      // cut by the end
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x98", false},
+        {"\xC3 ", false},                     // cut by a byte that continues nothing
+        {"\xE2\x82 ", false},
+        {"\xF0\x9F\x98 ", false},
+        {"\xC3\xB1\xB1", false},              // a continuation byte too many
+        {"\xE9", false},                      // é in Latin-1
+    };
+    for (const auto &c : casos) {
+        std::string hex;
+        for (unsigned char b : c.bytes)
+            hex += " " + std::to_string(b);
+        EXPECT_EQ(es_texto_utf8(c.bytes.data(), c.bytes.size()), c.valido) << "bytes" << hex;
+        // Inside a text the same, and only the given length is looked at.
+        std::string dentro = "ok " + c.bytes + " ok";
+        EXPECT_EQ(es_texto_utf8(dentro.data(), dentro.size()), c.valido) << "inside: bytes" << hex;
+        std::string sobrante = c.bytes + "\xFF";
+        EXPECT_EQ(es_texto_utf8(sobrante.data(), c.bytes.size()), c.valido) << "bytes" << hex;
+    }
+}
+
 TEST_F(LineaComandos, SinArgumentosNoFalla)
 {
     char *vacio[] = {nullptr};

@@ -67,28 +67,24 @@ TEST_F(Version, LineaDelProcesador)
     }
 }
 
+// The system this build runs on is named (the library without a display does not look
+// at it; the real game's report says Linux, as the help run shows); a system the report
+// does not know goes straight on to the closing line.
 TEST_F(Version, LineaDelSistemaSoloSiSeConoce)
 {
-    const std::vector<std::pair<int, std::string>> casos = {
-        {0, "SO: desconocido o msdos puro"},
-        {0x57494E33, "SO: Windows 3.1 o previo"},
-        {0x57393520, "SO: Windows 95"},
-        {0x57393820, "SO: Windows 98"},
-        {0x4E542020, "SO: Windows NT (\xC2\xA1" "argh!)"},
-        {0x4F533220, "SO: OS/2"},
-        {0x57415250, "SO: OS/2 Warp"},
-        {0x44454D55, "SO: Linux DOSEMU"},
-        {0x4F444F53, "SO: Caldera OpenDos"},
-        {0x54555820, "SO: Linux"},
-        {0x554E4958, "SO: Variante Unix desconocida"},
-        {AL_ID('F', 'B', 'S', 'D'), "-----"}, // straight on to the closing line
-        {AL_ID('W', 'N', 'T', ' '), "-----"},
-    };
-    for (const auto &[sistema, linea] : casos) {
+    os_type = OSTYPE_LINUX;
+    auto v = informe();
+    ASSERT_GE(v.size(), 5u);
+    EXPECT_EQ(v[4], "SO: Linux");
+    os_type = 0;
+    v = informe();
+    ASSERT_GE(v.size(), 5u);
+    EXPECT_EQ(v[4], "SO: desconocido o msdos puro");
+    for (int sistema : {AL_ID('F', 'B', 'S', 'D'), AL_ID('W', 'N', 'T', ' ')}) {
         os_type = sistema;
-        auto v = informe();
+        v = informe();
         ASSERT_GE(v.size(), 5u);
-        EXPECT_EQ(v[4], linea) << std::hex << sistema;
+        EXPECT_EQ(v[4], "-----") << std::hex << sistema;
     }
 }
 

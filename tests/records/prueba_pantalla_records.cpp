@@ -275,12 +275,22 @@ TEST_F(PantallaRecords, FondoDegradadoEnColorVerdadero)
     const int W = 320, H = 200;
     BITMAP *tabla = bitmap(W, H, 32);
     dibuja_tabla_records(tabla, -1);
-    // Row 165 lies between the last record row and the lower title.
-    EXPECT_EQ(getpixel(tabla, W / 2 - 1, 165), makecol32(0, 0, 0));
-    EXPECT_EQ(getpixel(tabla, W / 2, 165), makecol32(0, 0, 0));
-    EXPECT_EQ(getpixel(tabla, W / 2 + 80, 165), makecol32(0, 127, 0));
-    EXPECT_EQ(getpixel(tabla, 0, 165), makecol32(0, (255 * 159) / 160, 0));
-    EXPECT_EQ(getpixel(tabla, W - 1, 165), makecol32(0, (255 * 159) / 160, 0));
+    // Row 165 lies between the last record row and the lower title: black in the middle,
+    // green only, growing brighter toward both edges alike, nearly full green there.
+    const int y = 165;
+    EXPECT_EQ(getpixel(tabla, W / 2 - 1, y), makecol32(0, 0, 0));
+    EXPECT_EQ(getpixel(tabla, W / 2, y), makecol32(0, 0, 0));
+    int anterior = -1;
+    for (int i = 0; i < W / 2; i++) {
+        int derecha = getpixel(tabla, W / 2 + i, y), izquierda = getpixel(tabla, W / 2 - 1 - i, y);
+        ASSERT_EQ(izquierda, derecha) << i;
+        ASSERT_EQ(getr32(derecha), 0) << i;
+        ASSERT_EQ(getb32(derecha), 0) << i;
+        ASSERT_GE(getg32(derecha), anterior) << i;
+        anterior = getg32(derecha);
+    }
+    EXPECT_GE(anterior, 250);
+    EXPECT_NEAR(getg32(getpixel(tabla, W / 2 + W / 4, y)), 128, 2) << "halfway, half green";
 }
 
 TEST_F(PantallaRecords, CursorParpadeaBajoLaSiguienteLetra)
@@ -293,13 +303,27 @@ TEST_F(PantallaRecords, CursorParpadeaBajoLaSiguienteLetra)
         SCOPED_TRACE(nombre);
         strcpy(nombre_nuevo, nombre);
         int x = caja_x + 8 + 8 * static_cast<int>(strlen(nombre));
-        retrace_count = 8;
-        _dibuja_caja_nombre(pantalla, 0, W, H);
-        EXPECT_EQ(getpixel(pantalla, x, caja_y + 12), negro);
-        EXPECT_EQ(getpixel(pantalla, x + 7, caja_y + 14), negro);
-        retrace_count = 16; // bit 8 clear: off
-        _dibuja_caja_nombre(pantalla, 0, W, H);
-        EXPECT_FALSE(hay_color(pantalla, x, caja_y + 13, x + 8, caja_y + 15, negro));
+        // Over two seconds of the 70 Hz retrace count: lit about half the time, a few
+        // times a second, always under the next letter and nowhere else.
+        int encendido = 0, cambios = 0;
+        bool antes = false;
+        for (int r = 0; r < 140; r++) {
+            retrace_count = r;
+            _dibuja_caja_nombre(pantalla, 0, W, H);
+            bool lit = getpixel(pantalla, x, caja_y + 12) == negro;
+            if (lit) {
+                EXPECT_EQ(getpixel(pantalla, x + 7, caja_y + 14), negro) << r;
+                EXPECT_FALSE(hay_color(pantalla, x + 8, caja_y + 12, caja_x + 200, caja_y + 15, negro)) << r;
+            } else {
+                EXPECT_FALSE(hay_color(pantalla, x, caja_y + 12, x + 8, caja_y + 15, negro)) << r;
+            }
+            encendido += lit;
+            cambios += r > 0 && lit != antes;
+            antes = lit;
+        }
+        EXPECT_NEAR(encendido, 70, 15);
+        EXPECT_GE(cambios, 4);
+        EXPECT_LE(cambios, 40);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -48,6 +49,63 @@ void asegura_allegro()
     paleta_prueba[0].r = paleta_prueba[0].g = paleta_prueba[0].b = 0;
     set_palette(paleta_prueba);
     instalada = true;
+}
+
+// ---- Simulated keyboard -----------------------------------------------------------------
+
+namespace {
+std::deque<int> entradas_simuladas;
+std::chrono::steady_clock::time_point reloj_teclado;
+
+int siguiente_entrada_simulada()
+{
+    if (entradas_simuladas.empty())
+        return 0;
+    int k = entradas_simuladas.front();
+    entradas_simuladas.pop_front();
+    return k;
+}
+
+std::chrono::steady_clock::time_point hora_simulada()
+{
+    return reloj_teclado;
+}
+} // namespace
+
+teclado_simulado::teclado_simulado()
+{
+    asegura_allegro();
+    entradas_simuladas.clear();
+    // Far from the clock's start, so that "long ago" is still a time.
+    reloj_teclado = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    simula_teclado(siguiente_entrada_simulada, hora_simulada);
+    olvida_pulsaciones();
+}
+
+teclado_simulado::~teclado_simulado()
+{
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    entradas_simuladas.clear();
+    olvida_pulsaciones();
+    simula_teclado(nullptr, nullptr);
+}
+
+void teclado_simulado::entra(int scancode)
+{
+    entradas_simuladas.push_back(scancode);
+}
+
+void teclado_simulado::sostiene(int scancode, bool abajo)
+{
+    key[scancode] = abajo ? 1 : 0;
+}
+
+void teclado_simulado::avanza_ms(int ms)
+{
+    reloj_teclado += std::chrono::milliseconds(ms);
 }
 
 static std::string crea_directorio_temporal()
@@ -133,6 +191,24 @@ std::vector<std::string> lineas_de(const std::string &texto)
     return v;
 }
 
+const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
+const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+
+std::vector<std::string> lineas_partida(const std::string &log)
+{
+    std::vector<std::string> r;
+    bool dentro = false;
+    for (const auto &l : lineas_de(log)) {
+        dentro = dentro || l == INICIO_PARTIDA;
+        if (!dentro)
+            continue;
+        r.push_back(l);
+        if (l.rfind(FIN_PARTIDA, 0) == 0)
+            break;
+    }
+    return r;
+}
+
 void espera_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -192,6 +268,15 @@ void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos)
              std::to_string(n) + " = Jugador " + std::to_string(n) + "\n";
     escribe_fichero(ruta, s);
 }
+
+const std::array<color_real, 16> COLORES_REALES = {{
+    {0, 0, 0, "black"},          {0, 0, 170, "dark blue"},     {0, 170, 0, "dark green"},
+    {0, 170, 170, "dark cyan"},  {255, 255, 0, "yellow"},      {255, 0, 0, "red"},
+    {0, 255, 0, "green"},        {76, 191, 255, "sky blue"},   {255, 102, 255, "pink"},
+    {0, 0, 191, "blue"},         {255, 178, 128, "peach"},     {191, 128, 73, "brown"},
+    {128, 128, 128, "grey"},     {191, 191, 191, "light grey"}, {255, 128, 25, "orange"},
+    {255, 153, 153, "salmon"},
+}};
 
 std::string config_tamano(int ancho, int alto)
 {
@@ -421,6 +506,11 @@ void escribe_teclas(const std::string &display, const std::string &ventana,
     xdotool(display, "windowfocus " + ventana + " type --delay 120 '" + texto + "'");
 }
 
+void teclea(const std::string &display, const std::string &ventana, const std::string &teclas)
+{
+    xdotool(display, "windowfocus " + ventana + " key --delay 60 " + teclas);
+}
+
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
                 int veces)
 {
@@ -441,6 +531,17 @@ void toca_en_serie(const std::string &display, const std::string &ventana,
         snprintf(pausa, sizeof pausa, " sleep %.3f", t.pausa_ms / 1000.0);
         orden += pausa;
     }
+    xdotool(display, orden);
+}
+
+void toca_a_la_vez(const std::string &display, const std::string &ventana,
+                   const std::vector<std::string> &teclas)
+{
+    std::string orden = "windowfocus " + ventana;
+    for (const auto &t : teclas)
+        orden += " keydown " + t;
+    for (const auto &t : teclas)
+        orden += " keyup " + t;
     xdotool(display, orden);
 }
 
@@ -564,16 +665,50 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos)
 {
     const uint32_t blanco = color_en_pantalla(255, 255, 255);
     std::string ventana;
+    imagen inicial;
     bool visto = espera_hasta(
         [&] {
             ventana = busca_ventana(display, 0);
             if (ventana.empty())
                 return false;
-            imagen img = captura(display, ventana);
-            return busca_texto(img, "Modo gráfico", blanco, 0, 0, img.ancho, img.alto);
+            inicial = captura(display, ventana);
+            return busca_texto(inicial, "Modo gráfico", blanco, 0, 0, inicial.ancho, inicial.alto);
         },
         segundos);
-    // It reads keys only once its first drawing is done.
-    espera_ms(300);
-    return visto ? ventana : "";
+    if (!visto)
+        return "";
+    auto igual = [&](const imagen &a, const imagen &b) {
+        return a.ancho == b.ancho && a.alto == b.alto && a.rgb == b.rgb;
+    };
+    // Its drawing done: the same in two screenshots in a row.
+    visto = espera_hasta(
+        [&] {
+            imagen img = captura(display, ventana);
+            bool quieto = igual(img, inicial);
+            inicial = std::move(img);
+            return quieto;
+        },
+        segundos);
+    if (!visto) {
+        ADD_FAILURE() << "the mode dialog never stood still";
+        return "";
+    }
+    // It reads keys only once its first drawing is done, and the one that took the keys of a
+    // refused mode may still show until the next is up: TAB seen moving the focus, and
+    // shift+TAB until it is back where it started, show that the dialog reads them. The
+    // focus goes round the dialog's objects, so it always comes back.
+    auto como_al_principio = [&] { return igual(captura(display, ventana), inicial); };
+    bool movido = false;
+    for (int intento = 0; intento < 10 && !movido; intento++) {
+        toca_tecla(display, ventana, "Tab");
+        movido = espera_hasta([&] { return !como_al_principio(); }, 1);
+    }
+    for (int intento = 0; intento < 20 && movido; intento++) {
+        toca_tecla(display, ventana, "shift+Tab");
+        if (espera_hasta(como_al_principio, 1))
+            return ventana;
+    }
+    ADD_FAILURE() << "the mode dialog did not answer TAB";
+    return "";
 }
+

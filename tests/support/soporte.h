@@ -35,6 +35,12 @@ void escribe_fichero(const std::string &ruta, const std::string &contenido);
 bool existe_fichero(const std::string &ruta);
 std::vector<std::string> lineas_de(const std::string &texto); // split at '\n'
 
+// The log lines of a game: what opens and what ends one, and the lines of the first game
+// in a log's text, from its opening line to its end line.
+extern const std::string INICIO_PARTIDA; // "bucle_juego: inicializando datos partida"
+extern const std::string FIN_PARTIDA;    // "bucle_juego: se salio del bucle de juego. Puntos: "
+std::vector<std::string> lineas_partida(const std::string &log);
+
 // Polls the condition every 50 ms until it holds or the time is up (checked once more then).
 bool espera_hasta(const std::function<bool()> &condicion, double segundos);
 
@@ -50,8 +56,37 @@ void guarda_imagen(const std::string &ruta, int ancho, int alto,
 // A records file with these scores and names "Jugador 1" ... "Jugador 8".
 void guarda_records(const std::string &ruta, const std::array<int, 8> &puntos);
 
+// The 16 brick colours as the player is meant to see them (by value mod 16), in 0-255
+// components, with each one's name in the level makers' guide (levels/README.md).
+struct color_real {
+    int r, g, b;
+    const char *nombre;
+};
+extern const std::array<color_real, 16> COLORES_REALES;
+
 // A quimbelo.cfg text that asks for a W x H window.
 std::string config_tamano(int ancho, int alto);
+
+// The keyboard the game reads its presses from, simulated in-process while one of these
+// lives: key-buffer entries and the clock are the test's; held keys are the library's
+// own `key` array, set here (no keyboard driver runs without a display). Starts with an
+// empty buffer, no key held and the presses forgotten.
+class teclado_simulado {
+public:
+    teclado_simulado();
+    ~teclado_simulado();
+    teclado_simulado(const teclado_simulado &) = delete;
+    teclado_simulado &operator=(const teclado_simulado &) = delete;
+    void entra(int scancode);                  // an entry at the end of the key buffer
+    void sostiene(int scancode, bool abajo);   // the key held, or let go
+    void avanza_ms(int ms);                    // the clock moves on
+    // A press as the library records it: the key held and its entry buffered.
+    void pulsa(int scancode)
+    {
+        sostiene(scancode, true);
+        entra(scancode);
+    }
+};
 
 // ---- Process tests --------------------------------------------------------------------------
 // A temporary directory holding a copy of the built executable (and, when asked,
@@ -139,7 +174,12 @@ void pulsa_tecla(const std::string &display, const std::string &ventana,
                  const std::string &tecla, int ms = 150);
 void baja_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
 void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
+// Types the text; letters the keyboard map lacks (ñ, á…) each get a spare keycode for
+// their press and release within the one xdotool command.
 void escribe_teclas(const std::string &display, const std::string &ventana, const std::string &texto);
+// A key or chord ("shift+ntilde") pressed and released in one xdotool command: a keysym
+// the keyboard map lacks keeps one spare keycode from its press to its release.
+void teclea(const std::string &display, const std::string &ventana, const std::string &teclas);
 // Taps a key `veces` times as briefly as the X server allows: each press and its release
 // in the same instant, the taps one right after the other.
 void toca_tecla(const std::string &display, const std::string &ventana, const std::string &tecla,
@@ -160,6 +200,9 @@ struct toque {
 // Sends the taps to the focused window in one go, with their pauses between them.
 void toca_en_serie(const std::string &display, const std::string &ventana,
                    const std::vector<toque> &toques);
+// Taps the keys together in one instant: all pressed, then all released.
+void toca_a_la_vez(const std::string &display, const std::string &ventana,
+                   const std::vector<std::string> &teclas);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
@@ -180,7 +223,8 @@ imagen captura_de_ancho(const std::string &display, const std::string &ventana, 
 bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
                  int w, int h);
 // Waits for the mode dialog, in Spanish, in the game's window (which a refused mode
-// may have replaced): the window once the dialog reads keys, "" when it did not come.
+// may have replaced): the window once the dialog reads keys (its focus seen answering
+// TAB, and shift+TAB back to where it started), "" when it did not come.
 std::string espera_dialogo_de_modos(const std::string &display, double segundos = 15);
 
 // Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,

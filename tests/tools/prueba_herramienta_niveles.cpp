@@ -243,6 +243,58 @@ TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
     EXPECT_NE(s.texto.find("bajo.pcx:"), std::string::npos);
 }
 
+// An image editor shows a level in the game's colours: entry v of the palette the tool
+// writes is the brick colour of v mod 16.
+TEST_F(HerramientaNiveles, LaPaletaDelPcxEsLaDeLosLadrillos)
+{
+    std::vector<std::string> mapa(MAPA_ALTO, fila_vacia());
+    mapa[0] = "R" + std::string(MAPA_ANCHO - 1, '.');
+    escribe_fichero(dir + "/n.txt", "R = 5\n" + [&] {
+        std::string t;
+        for (const auto &f : mapa)
+            t += f + "\n";
+        return t;
+    }());
+    salida_herramienta s = herramienta("genera " + dir + "/n.txt " + dir + "/n.pcx");
+    ASSERT_EQ(s.estado, 0) << s.texto;
+    PALETTE pal;
+    BITMAP *bmp = load_pcx((dir + "/n.pcx").c_str(), pal);
+    ASSERT_NE(bmp, nullptr);
+    destroy_bitmap(bmp);
+    for (int v = 0; v < PAL_SIZE; v++) {
+        const color_real &c = COLORES_REALES[v % 16];
+        EXPECT_EQ(pal[v].r, c.r >> 2) << v << " " << c.nombre;
+        EXPECT_EQ(pal[v].g, c.g >> 2) << v << " " << c.nombre;
+        EXPECT_EQ(pal[v].b, c.b >> 2) << v << " " << c.nombre;
+    }
+}
+
+// The level makers' guide names each value's colour as the game shows it.
+TEST_F(HerramientaNiveles, LaGuiaNombraLosColoresDelJuego)
+{
+    std::map<int, std::string> nombres;
+    for (const std::string &linea : lineas_de(lee_fichero(QUIMBELO_GUIA_NIVELES))) {
+        // | 0 | black (empty when 0) | 8 | pink |
+        std::vector<std::string> campos;
+        for (size_t p = 0; p < linea.size() && linea[0] == '|';) {
+            size_t q = linea.find('|', p + 1);
+            if (q == std::string::npos)
+                break;
+            std::string campo = linea.substr(p + 1, q - p - 1);
+            campo.erase(0, campo.find_first_not_of(' '));
+            campo.erase(campo.find_last_not_of(' ') + 1);
+            campos.push_back(campo);
+            p = q;
+        }
+        for (size_t k = 0; k + 1 < campos.size(); k += 2)
+            if (!campos[k].empty() && campos[k].find_first_not_of("0123456789") == std::string::npos)
+                nombres[std::stoi(campos[k])] = campos[k + 1].substr(0, campos[k + 1].find(" ("));
+    }
+    ASSERT_EQ(nombres.size(), 16u) << "the guide's colour table";
+    for (int v = 0; v < 16; v++)
+        EXPECT_EQ(nombres[v], COLORES_REALES[v].nombre) << v;
+}
+
 // ---- The shipped level set ------------------------------------------------------------------------
 
 TEST_F(HerramientaNiveles, LosNivelesConstruidosSonVeinticuatroOMasYValidos)
