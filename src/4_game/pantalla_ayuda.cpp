@@ -15,6 +15,8 @@ constexpr const char *TITULO = "AYUDA";
 constexpr const char *TECLAS[] = {
     "Flechas o raton: mover la raqueta",
     "Arriba, abajo y ENTER: menu",
+    "Izquierda y derecha en JUGAR: nivel",
+    "ENTER en un record: ver su partida",
     "P: pausa (P o ENTER: seguir)",
     "S: sonido",
     "F10: saltar el nivel",
