@@ -61,36 +61,15 @@ mide() {
         'BEGIN { s = (t1 - t0) * hz; printf "%.1f %.1f\n", 100 * (b - a) / s, 100 * (x1 - x0) / s }'
 }
 
-# Presses and holds on the window found by `busca`; a press is held 100 ms, which older
+# Presses on the window found by busca_ventana; a press is held 100 ms, which older
 # builds that read only held keys also see.
-ventana=
 tecla() {
     xdotool windowfocus "$ventana" keydown "$1" sleep 0.1 keyup "$1" >/dev/null 2>&1 || true
     sleep 0.3
 }
-busca() {
-    ventana=
-    for _ in $(seq 100); do
-        ventana=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1 || true)
-        [ -n "$ventana" ] && return 0
-        sleep 0.1
-    done
-    echo "no window of class $1" >&2
-    return 1
-}
-# Holds the left arrow and the right arrow in turn until the file $1 is gone.
-mueve_raqueta() {
-    while [ -e "$1" ]; do
-        for k in Left Right; do
-            xdotool windowfocus "$ventana" keydown "$k" >/dev/null 2>&1 || true
-            sleep 0.5
-            xdotool keyup "$k" >/dev/null 2>&1 || true
-        done
-    done
-}
 mide_jugando() {
     touch "$tmp/jugando"
-    mueve_raqueta "$tmp/jugando" &
+    sostiene_flechas "$tmp/jugando" &
     local movedor=$!
     mide "$1"
     rm -f "$tmp/jugando"
@@ -130,7 +109,7 @@ arranca() {
     (cd "$1" && { [ -z "${ASOUND:-}" ] || export ALSA_CONFIG_PATH=$ASOUND; } &&
         PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
-    busca Quimbelo
+    busca_ventana --class Quimbelo
     sleep 2
 }
 sal() {
@@ -186,7 +165,7 @@ ronda_par() {
     mkdir -p "$tmp/casa"
     (HOME=$tmp/casa exec "$lbreakout2" >/dev/null 2>&1) &
     juego_pid=$!
-    busca lbreakout2
+    busca_ventana --class lbreakout2
     sleep 3
     echo "par_menu $(mide "$juego_pid")"
     # Local Game, then Start Original Set; SPACE serves the ball.

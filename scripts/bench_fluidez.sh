@@ -67,28 +67,6 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$tmp/display")"
 
-ventana=
-busca_ventana() {
-    for _ in $(seq 100); do
-        ventana=$(xdotool search --onlyvisible --name '^Proyecto Quimbelo$' 2>/dev/null | head -1 || true)
-        [ -n "$ventana" ] && return 0
-        sleep 0.1
-    done
-    echo "bench_fluidez.sh: no game window" >&2
-    return 1
-}
-# Holds the left arrow and the right arrow in turn, 0.2 to 0.5 s each, until $1 is gone.
-mueve_raqueta() {
-    while [ -e "$1" ]; do
-        for k in Left Right; do
-            xdotool windowfocus "$ventana" keydown "$k" >/dev/null 2>&1 || true
-            sleep "0.$((RANDOM % 4 + 2))"
-            xdotool keyup "$k" >/dev/null 2>&1 || true
-            sleep 0.05
-        done
-    done
-}
-
 # juega WxH: one game on the shipped levels with the probes recording; the raw events
 # into $tmp/WxH.eventos. Non-zero when the game ended inside the window.
 juega() {
@@ -98,7 +76,7 @@ juega() {
         >"$dir/quimbelo.cfg"
     (cd "$dir" && PATH=$tmp/sin-programas exec ./quimbelo -l juego.log >/dev/null 2>&1) &
     juego_pid=$!
-    busca_ventana
+    busca_ventana --name '^Proyecto Quimbelo$'
     sleep 1
     xdotool windowfocus "$ventana" key Return >/dev/null 2>&1
     for _ in $(seq 100); do grep -q "mapa obtenido correctamente" "$dir/juego.log" 2>/dev/null && break; sleep 0.1; done
@@ -106,7 +84,7 @@ juega() {
     perf_pid=$!
     sleep 1
     touch "$tmp/jugando"
-    mueve_raqueta "$tmp/jugando" &
+    sostiene_flechas "$tmp/jugando" azar &
     local movedor=$!
     sleep "$segundos"
     rm -f "$tmp/jugando"

@@ -1,4 +1,5 @@
-# comun.sh -- shared set-up of run.sh and test.sh: Debian packages, configure, build.
+# comun.sh -- shared set-up of test.sh and the scripts: Debian packages, configure, build,
+# and the benchmarks' hands on a game's window.
 # Sourced, not run.
 
 PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev libpng-dev librsvg2-bin)
@@ -29,4 +30,36 @@ construye() {
     shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# The benchmarks' hands on a game's window ----------------------------------------------
+# busca_ventana XDOTOOL-SEARCH-ARGS...: the first visible window they find, within 10 s,
+# into $ventana.
+ventana=
+busca_ventana() {
+    ventana=
+    for _ in $(seq 100); do
+        ventana=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1 || true)
+        [ -n "$ventana" ] && return 0
+        sleep 0.1
+    done
+    echo "$(basename "$0"): no window for: $*" >&2
+    return 1
+}
+# sostiene_flechas FILE [azar]: holds Left and Right in turn on $ventana until FILE is gone,
+# half a second each, or 0.2 to 0.5 s each with 50 ms between them when asked for `azar`.
+sostiene_flechas() {
+    while [ -e "$1" ]; do
+        for k in Left Right; do
+            xdotool windowfocus "$ventana" keydown "$k" >/dev/null 2>&1 || true
+            if [ "${2:-}" = azar ]; then
+                sleep "0.$((RANDOM % 4 + 2))"
+                xdotool keyup "$k" >/dev/null 2>&1 || true
+                sleep 0.05
+            else
+                sleep 0.5
+                xdotool keyup "$k" >/dev/null 2>&1 || true
+            fi
+        done
+    done
 }
