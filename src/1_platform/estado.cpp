@@ -28,6 +28,15 @@ void pide_cierre()
 void cuenta_ticks()
 {
     ticks_juego.fetch_add(1);
+    // Wakes a frame loop asleep in espera_ticks.
+    ticks_juego.notify_all();
+}
+
+void espera_ticks(int32_t cuantos)
+{
+    int32_t visto;
+    while ((visto = ticks_juego.load()) < cuantos)
+        ticks_juego.wait(visto);
 }
 
 void cuenta_segundos()

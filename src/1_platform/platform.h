@@ -33,7 +33,10 @@ inline bool bit_programa(int32_t bit) { return (estado_programa & bit) != 0; }
 extern std::atomic<int32_t> ticks_juego; // +1 a hundred times a second
 extern std::atomic<int32_t> segundos;    // +1 once a second
 
-void cuenta_ticks();    // timer callback: ticks_juego + 1, nothing else
+void cuenta_ticks();    // timer callback: ticks_juego + 1, and a wake-up for espera_ticks
+// Sleeps until ticks_juego reaches `cuantos` (at most a tick's 10 ms for 1): a frame loop
+// that polled instead would wake ten times a tick for nothing.
+void espera_ticks(int32_t cuantos);
 void cuenta_segundos(); // timer callback: segundos + 1, nothing else
 
 // ---- Key presses ----------------------------------------------------------------

@@ -101,10 +101,10 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
         pausa_partida(datos, segundo_saque);
     if (ayuda_pedida(datos))
         ayuda_en_partida(datos, segundo_saque);
-    // Nothing to simulate yet: sleep a little and read the keyboard again. Presses
-    // are recorded meanwhile, and a tick waits at most a millisecond.
+    // Nothing to simulate yet: sleep until the tick comes, then read the keyboard again,
+    // so that the tick acts on what is held then. Presses are recorded meanwhile.
     if (ticks_juego.load() == 0) {
-        rest(1);
+        espera_ticks(1);
         return 0;
     }
     uint8_t sucesos = 0;
@@ -174,7 +174,7 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
         return -1;
     }
     if (ticks_juego.load() < r.pendiente.ticks) {
-        rest(1);
+        espera_ticks(ticks_juego.load() + 1); // a tick at a time: ESC and P still count
         return 0;
     }
     ticks_juego.fetch_sub(r.pendiente.ticks);
