@@ -114,7 +114,8 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
         datos->velocidad = VELOCIDAD_SAQUE;
         sucesos |= SUCESO_SAQUE;
     }
-    // A tap is a frame of one tick; the other pending ticks make the next frames.
+    // A tap, or the first frame of a press, is a frame of one tick; the other pending
+    // ticks make the next frames.
     int32_t ticks = 1;
     if (toma_toque_de_flecha(datos))
         ticks_juego.fetch_sub(1);

@@ -204,7 +204,8 @@ void comprueba_pelota_perdida(datos_juego *datos);
 // tick: with no arrow held, takes one (Left first) into mov_x and the paddle from the
 // mouse, and returns true; the frame is then that one tick, so that the tap is one
 // tick's step and a recording, which keeps mov_x, replays it. An arrow held takes its
-// own press instead (false).
+// own press instead, true too for the first frame of that press, so that a press caught
+// held and let go at once moves the paddle one tick's step however late the frame.
 bool toma_toque_de_flecha(datos_juego *datos);
 // Moves the paddle by paso_raqueta, never into the ball, within the playfield.
 void mueve_raqueta(datos_juego *datos);

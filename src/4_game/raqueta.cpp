@@ -29,12 +29,15 @@ bool toma_toque_de_flecha(datos_juego *datos)
         return false;
     }
     uint8_t *toques = datos->toques_x;
-    // An arrow held is taking its own press with its steps; a tap the other way waits.
+    // An arrow held takes its own press; a tap the other way waits. A press caught
+    // held may be let go before the next tick, so it too gets a tick of its own: the
+    // next reading tells whether it is still held for the ticks after it.
     if (datos->mov_x != 0) {
         uint8_t &propio = toques[datos->mov_x > 0 ? 1 : 0];
-        if (propio > 0)
-            propio--;
-        return false;
+        if (propio == 0)
+            return false;
+        propio--;
+        return true;
     }
     if (toques[0] == 0 && toques[1] == 0)
         return false;

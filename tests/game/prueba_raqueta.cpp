@@ -40,7 +40,8 @@ TEST_F(PruebaJuego, LaRaquetaNoSaleDelCampo)
 
 // Presses of the arrows waiting for ticks (toques_x: left, right), frame by frame as play
 // takes them: with no arrow held each frame takes one of them as a tick of its own with
-// the arrow held, and the mouse loses the paddle; an arrow held takes its own press.
+// the arrow held, and the mouse loses the paddle; an arrow held takes its own press, in
+// a frame of one tick too.
 TEST_F(PruebaJuego, CadaPulsacionNoVistaSostenidaDaUnPaso)
 {
     coloca_pelota(125, 100, 64, 0);
@@ -56,8 +57,9 @@ TEST_F(PruebaJuego, CadaPulsacionNoVistaSostenidaDaUnPaso)
         {"a tap left", 1, 0, 0, 3, px(125) - PASO, 0, 0},
         {"two taps right", 0, 2, 0, 3, px(125) + 2 * PASO, 0, 0},
         {"one each way", 1, 1, 0, 3, px(125), 0, 0},
-        {"right held, its press", 0, 1, 127, 3, px(125) + 3 * 3 * PASO, 0, 0},
-        {"right held, a tap left waits", 1, 1, 127, 2, px(125) + 2 * 3 * PASO, 1, 0},
+        {"right held, its press", 0, 1, 127, 3, px(125) + (1 + 2 * 3) * PASO, 0, 0},
+        {"right held, no press", 0, 0, 127, 2, px(125) + 2 * 3 * PASO, 0, 0},
+        {"right held, a tap left waits", 1, 1, 127, 2, px(125) + (1 + 3) * PASO, 1, 0},
         {"none", 0, 0, 0, 2, px(125), 0, 0},
     };
     for (const auto &c : casos) {
