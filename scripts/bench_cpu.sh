@@ -31,7 +31,6 @@ lbreakout2=$(PATH=$PATH:/usr/games command -v lbreakout2 || true)
 niveles=$PWD/build/levels
 
 tmp=$(mktemp -d)
-xvfb_pid=
 juego_pid=
 termina() {
     [ -n "$juego_pid" ] && kill "$juego_pid" 2>/dev/null || true
@@ -40,10 +39,7 @@ termina() {
 }
 trap termina EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$tmp/display")"
+arranca_xvfb 1024x768
 hz=$(getconf CLK_TCK)
 
 # CPU time of a process so far, in clock ticks (user + system).

@@ -25,7 +25,6 @@ xvfb=$(command -v Xvfb)
 [ $# -gt 0 ] || set -- 640x480 1280x1024
 tmp=$(mktemp -d)
 grupo=fluidez$$ # probes are machine-wide: a group of this run's own
-xvfb_pid=
 juego_pid=
 perf_pid=
 termina() {
@@ -62,10 +61,7 @@ sonda copia_imagen "$xvfb" fbPutImage
 sonda copia_area "$xvfb" fbCopyArea
 
 # One server large enough for every size; the game's window is the size asked for.
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$tmp/display")"
+arranca_xvfb 2048x1536
 
 # juega WxH: one game on the shipped levels with the probes recording; the raw events
 # into $tmp/WxH.eventos. Non-zero when the game ended inside the window.

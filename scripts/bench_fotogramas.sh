@@ -14,7 +14,6 @@ programa=$PWD/build-bench/bench/fotogramas_ventana
 
 [ $# -gt 0 ] || set -- 640x480 1280x1024
 tmp=$(mktemp -d)
-xvfb_pid=
 termina() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$tmp"
@@ -34,21 +33,17 @@ por_fotograma() {
 
 printf '%-10s %-26s %14s %12s %10s\n' tamanio fotograma instrucciones 'x completo' microsegundos
 for tam in "$@"; do
-    numero_x=$tmp/display
-    Xvfb -displayfd 3 -screen 0 "${tam}x24" -nolisten tcp 3>"$numero_x" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$numero_x" ] && break; sleep 0.1; done
+    arranca_xvfb "$tam"
     salida=$tmp/$tam
     mkdir -p "$salida"
-    (cd "$salida" && DISPLAY=":$(head -1 "$numero_x")" valgrind --tool=callgrind -q \
+    (cd "$salida" && valgrind --tool=callgrind -q \
         --collect-atstart=no --toggle-collect='dibuja_pantalla*' \
         --toggle-collect='dibuja_marco_pantalla*' "$programa" "$salida/quimbelo.cfg" "$tam")
-    (cd "$salida" && DISPLAY=":$(head -1 "$numero_x")" "$programa" "$salida/quimbelo.cfg" "$tam") \
+    (cd "$salida" && "$programa" "$salida/quimbelo.cfg" "$tam") \
         > "$salida/tiempos"
     kill "$xvfb_pid"
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
-    rm -f "$numero_x"
     por_fotograma "$salida" > "$salida/cifras"
     completo=$(awk '$1 == "repintado_completo" { print $2 }' "$salida/cifras")
     awk -v tam="$tam" -v c="$completo" '

@@ -16,21 +16,18 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target quimbelo-latencia-sonido >/dev/null
 
 tmp=$(mktemp -d)
-xvfb_pid=
 termina() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$tmp"
 }
 trap termina EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+arranca_xvfb 640x480
 cat >"$tmp/asound.conf" <<'FIN'
 </usr/share/alsa/alsa.conf>
 pcm.!default { type plug slave { pcm { type file slave.pcm "null" file "/dev/null" format "raw" } format S16_LE } }
 FIN
-salida=$(DISPLAY=":$(head -1 "$tmp/display")" ALSA_CONFIG_PATH=$tmp/asound.conf \
+salida=$(ALSA_CONFIG_PATH=$tmp/asound.conf \
     build/quimbelo-latencia-sonido "$veces" 2>/dev/null)
 echo "$salida"
 # Ahead of a fresh fragment a card holds between one and two periods (17.4 ms on average).

@@ -32,6 +32,19 @@ construye() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+# arranca_xvfb WxH: a private X server of that size (its own display number, found with
+# -displayfd), in $xvfb_pid, and DISPLAY set to it. The caller stops it.
+xvfb_pid=
+arranca_xvfb() {
+    local numero
+    numero=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numero" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$numero" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -1 "$numero")"
+    rm -f "$numero"
+}
+
 # The benchmarks' hands on a game's window ----------------------------------------------
 # busca_ventana XDOTOOL-SEARCH-ARGS...: the first visible window they find, within 10 s,
 # into $ventana.
