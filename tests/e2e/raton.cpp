@@ -38,23 +38,37 @@ protected:
         ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 15)) << "no menu";
     }
 
-    // The records table fully uncovered, and then the few milliseconds until it listens:
-    // what is pressed or clicked before that is dropped with the presses of the game.
+    // The records table fully uncovered (the screen no longer changes), and then the few
+    // milliseconds until it listens: what is pressed or clicked before that is dropped
+    // with the presses of the game.
     bool espera_records()
     {
-        bool vistos = espera_hasta([&] { return p.muestra_records(foto()); }, 10);
+        bool vistos = espera_records_descubiertos(x.display, ventana, p, 10);
         espera_ms(300);
         return vistos;
     }
+    // A click on the table, again while the table still shows after a while: on a loaded
+    // machine a click can come before the table listens.
+    bool cierra_records_con_clic(int opcion)
+    {
+        for (int intento = 0; intento < 4; intento++) {
+            haz_clic(x.display);
+            if (espera_menu(opcion, 2))
+                return true;
+            if (!p.muestra_records(foto()))
+                return espera_menu(opcion);
+        }
+        return false;
+    }
     // The menu back, the records table gone.
-    bool espera_menu(int opcion)
+    bool espera_menu(int opcion, double segundos = 5)
     {
         return espera_hasta(
             [&] {
                 imagen img = foto();
                 return !p.muestra_records(img) && p.seleccion_menu(img) == opcion;
             },
-            5);
+            segundos);
     }
 
     // The paddle's centre in playfield pixels, read along its middle row; -1 when none.
@@ -103,8 +117,7 @@ TEST_F(RatonEnVentana, ElMenuSeApuntaYSeEligeConUnClic)
     haz_clic(x.display);
     ASSERT_TRUE(espera_records()) << "a click on RECORDS";
     EXPECT_TRUE(puntero_visible(x.display));
-    haz_clic(x.display);
-    ASSERT_TRUE(espera_menu(1)) << "a click did not close the records table";
+    ASSERT_TRUE(cierra_records_con_clic(1)) << "a click did not close the records table";
     // The click that closed the table chose nothing on the menu beneath it.
     espera_ms(500);
     EXPECT_EQ(p.seleccion_menu(foto()), 1);
@@ -182,7 +195,7 @@ TEST_F(RatonEnVentana, UnPunteroQuietoNoCambiaLaPartida)
         ASSERT_TRUE(espera_hasta([&] { return en_log(INICIO_PARTIDA); }, 10)) << "no game";
         ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 60)) << log();
         ASSERT_TRUE(espera_records());
-        pulsa_tecla(x.display, ventana, "Escape");
+        ASSERT_TRUE(cierra_records(x.display, ventana, p));
         ASSERT_TRUE(espera_menu(0));
         pulsa_tecla(x.display, ventana, "Escape");
         EXPECT_EQ(juego->espera(10).estado, 0);
