@@ -76,7 +76,13 @@ protected:
     {
         return de_color(img, amarillo, x, y, w, h);
     }
-    bool muestra_pausa(const imagen &img) const { return amarillos(img, 70, 85, 110, 30) > 200; }
+    // "PAUSA", its panel beyond the other messages' and the white line of keys under it:
+    // a yellow title of another message fills the same box.
+    bool muestra_pausa(const imagen &img) const
+    {
+        return amarillos(img, 70, 85, 110, 30) > 200 && en_campo(img, 6, 82) == panel &&
+               de_color(img, color_en_pantalla(255, 255, 255), 10, 119, 230, 9) > 100;
+    }
     // A title on its dark panel over the playfield: "FIN DE LA PARTIDA" reaches further
     // left than "¡ENHORABUENA!" and "NIVEL SUPERADO", whose letters are as wide.
     bool muestra_titulo(const imagen &img) const

@@ -6,10 +6,15 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +85,21 @@ protected:
     }
 };
 
+// Blocks until the thread sleeps in the kernel (state S), as the frame loop does waiting
+// for a tick; false if it never did within 10 s.
+bool espera_que_duerma(pid_t hilo)
+{
+    return espera_hasta(
+        [&] {
+            std::ifstream f("/proc/self/task/" + std::to_string(hilo) + "/stat");
+            std::string estado;
+            std::getline(f, estado);
+            size_t fin = estado.rfind(')');
+            return fin != std::string::npos && estado.compare(fin, 3, ") S") == 0;
+        },
+        10);
+}
+
 TEST_F(BucleDeJuego, SinNingunNivelSeIntentanCincuentaYUnoYLaPartidaAcaba)
 {
     arranca_y_juega();
@@ -141,6 +161,60 @@ TEST_F(PruebaJuego, NivelAcabadoYPelotaPerdidaEnElMismoLote)
     EXPECT_GT(datos->pelota_y, px(350)) << "all 300 ticks ran";
     EXPECT_EQ(datos->ticks, 0);
     EXPECT_EQ(ticks_juego.load(), 0);
+}
+
+// The timer's tick wakes a loop asleep for want of one, at once.
+TEST(Ticks, UnTickDespiertaAlQueLoEspera)
+{
+    ticks_juego.store(0);
+    std::atomic<pid_t> hilo{0};
+    std::atomic<bool> despierto{false};
+    std::thread bucle([&] {
+        hilo = gettid();
+        espera_ticks(1);
+        despierto = true;
+    });
+    ASSERT_TRUE(espera_hasta([&] { return hilo != 0; }, 10));
+    EXPECT_TRUE(espera_que_duerma(hilo));
+    cuenta_ticks();
+    EXPECT_TRUE(espera_hasta([&] { return despierto.load(); }, 5)) << "the tick woke no one";
+    ticks_juego.notify_all(); // free it all the same
+    bucle.join();
+    ticks_juego.store(0);
+}
+
+// In process: play asleep for want of a tick when ESC is pressed. The tick that wakes it
+// acts on the keyboard as it is then: its frame is the one that leaves the game.
+std::atomic<bool> esc_pulsado{false};
+
+TEST_F(PruebaJuego, ElTickQueDespiertaLeeElTecladoDeEseMomento)
+{
+    ustrzcpy(fichero_records, TAM_RUTA, (dir + "/quimbelo.rec").c_str());
+    esc_pulsado = false;
+    simula_teclado([] { return esc_pulsado.exchange(false) ? KEY_ESC : 0; }, nullptr);
+    ticks_juego.store(0);
+    const pid_t juego = gettid();
+    std::atomic<bool> fin{false};
+    std::thread reloj([&] {
+        espera_que_duerma(juego);
+        esc_pulsado = true;
+        for (int i = 0; i < 5000 && !fin; i++) {
+            cuenta_ticks();
+            espera_ms(1);
+        }
+        ticks_juego.notify_all(); // a tick that woke no one fails the test above, not a hang here
+    });
+    empieza_grabacion(1);
+    juega_nivel(datos);
+    fin = true;
+    reloj.join();
+    simula_teclado(nullptr, nullptr);
+    ticks_juego.store(0);
+    const repeticion r = termina_grabacion(datos->puntos);
+    ASSERT_FALSE(r.fotogramas.empty());
+    EXPECT_NE(r.fotogramas[0].sucesos & SUCESO_ABANDONO, 0)
+        << "the first tick ran on the keys read before the sleep";
+    EXPECT_EQ(r.fotogramas.size(), 1u);
 }
 
 // A whole game without a key: three serves, bounces off walls, bricks and the paddle,
