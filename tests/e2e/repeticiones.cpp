@@ -14,8 +14,6 @@ using namespace e2e;
 namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
-const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 constexpr int ESTADO_REPETICION_MALA = 6;
 
 // The lines of the k-th game of a log (0 the first), from its start to its final line.

@@ -21,8 +21,6 @@ using namespace e2e;
 namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
-const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
-const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
 const std::string MAPA_CARGADO = "carga_mapa_ladrillos: mapa obtenido";
 
 // ---- The captured sound -------------------------------------------------------------------
