@@ -90,6 +90,13 @@ void olvida_raton();
 // Sends what has been drawn on the screen to the X server now, under the library's
 // lock; nothing without a display (the library's system without one, say).
 void envia_pantalla();
+// The library's X input thread reads the configuration when the keyboard's mapping
+// changes (a layout switched, a key remapped by a tool): a configuration swapped under it
+// (push_config_state, pop_config_state, set_config_file, set_config_data) is freed memory,
+// and the game dies in that thread. Between these two calls the thread waits; nothing
+// between them may wait on the X server or on the library's other threads.
+void detiene_entrada_x();
+void reanuda_entrada_x();
 
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops

@@ -92,6 +92,7 @@ int32_t lee_puntos(const char *clave, int32_t por_defecto)
 void lee_tabla(const std::string &texto, tabla_records *t)
 {
     // The program's configuration stays untouched behind the records text.
+    detiene_entrada_x();
     push_config_state();
     set_config_data(texto.data(), static_cast<int>(texto.size()));
     for (int i = 0; i < NUM_RECORDS; i++) {
@@ -107,6 +108,7 @@ void lee_tabla(const std::string &texto, tabla_records *t)
         ustrzncpy(t->filas[i].nombre, sizeof t->filas[i].nombre, nombre, LONG_NOMBRE);
     }
     pop_config_state();
+    reanuda_entrada_x();
 }
 
 tabla_records tabla_inicial()
@@ -184,6 +186,7 @@ bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string
     configuracion_en_memoria memoria;
     if (abre_configuracion_en_memoria(&memoria, texto) != 0)
         return false;
+    detiene_entrada_x();
     push_config_state();
     set_config_file(memoria.ruta);
     for (int i = 0; i < NUM_RECORDS; i++) {
@@ -195,6 +198,7 @@ bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string
     }
     flush_config_file();
     pop_config_state();
+    reanuda_entrada_x();
     bool hecho = texto_de_configuracion(memoria, nuevo) == 0;
     cierra_configuracion_en_memoria(&memoria);
     return hecho;

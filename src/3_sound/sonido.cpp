@@ -61,12 +61,17 @@ bool genera_sonidos()
 // alone these are the current one, and the program's comes back untouched.
 int instala_dispositivo()
 {
+    detiene_entrada_x();
     push_config_state();
     set_config_data(AJUSTES_DISPOSITIVO, static_cast<int>(strlen(AJUSTES_DISPOSITIVO)));
+    reanuda_entrada_x();
     reserve_voices(VOCES, -1);
     set_volume_per_voice(VOLUMEN_POR_VOZ);
+    // Not under the input thread's lock: the driver starts threads of its own.
     int r = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    detiene_entrada_x();
     pop_config_state();
+    reanuda_entrada_x();
     return r;
 }
 

@@ -230,15 +230,19 @@ bool configuracion_guardable = false;
 void abre_configuracion(const std::string &texto)
 {
     configuracion_en_memoria anterior = configuracion;
-    if (abre_configuracion_en_memoria(&configuracion, texto) == 0) {
-        set_config_file(configuracion.ruta);
-    } else {
+    const bool en_memoria = abre_configuracion_en_memoria(&configuracion, texto) == 0;
+    if (!en_memoria)
         eprintf("lee_configuracion: no se pudo preparar la configuracion en memoria: %s; "
                 "no se guardara",
                 strerror(errno));
+    detiene_entrada_x();
+    if (en_memoria)
+        set_config_file(configuracion.ruta);
+    else
         set_config_data(texto.data(), static_cast<int>(texto.size()));
+    reanuda_entrada_x();
+    if (!en_memoria)
         configuracion_guardable = false;
-    }
     // Only now that the library has left it.
     cierra_configuracion_en_memoria(&anterior);
 }
