@@ -230,19 +230,19 @@ bool configuracion_guardable = false;
 void abre_configuracion(const std::string &texto)
 {
     configuracion_en_memoria anterior = configuracion;
-    const bool en_memoria = abre_configuracion_en_memoria(&configuracion, texto) == 0;
-    if (!en_memoria)
+    if (abre_configuracion_en_memoria(&configuracion, texto) == 0) {
+        detiene_entrada_x();
+        set_config_file(configuracion.ruta);
+        reanuda_entrada_x();
+    } else {
         eprintf("lee_configuracion: no se pudo preparar la configuracion en memoria: %s; "
                 "no se guardara",
                 strerror(errno));
-    detiene_entrada_x();
-    if (en_memoria)
-        set_config_file(configuracion.ruta);
-    else
+        detiene_entrada_x();
         set_config_data(texto.data(), static_cast<int>(texto.size()));
-    reanuda_entrada_x();
-    if (!en_memoria)
+        reanuda_entrada_x();
         configuracion_guardable = false;
+    }
     // Only now that the library has left it.
     cierra_configuracion_en_memoria(&anterior);
 }

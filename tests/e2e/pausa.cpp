@@ -37,6 +37,7 @@ protected:
     const pantalla p;
     const uint32_t amarillo = color_en_pantalla(255, 255, 0);
     const uint32_t panel = color_en_pantalla(0, 0, 85);
+    const uint32_t blanco = color_en_pantalla(255, 255, 255);
 
     imagen foto() { return captura(x.display, ventana); }
     void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
@@ -76,12 +77,14 @@ protected:
     {
         return de_color(img, amarillo, x, y, w, h);
     }
+    // White pixels of the pause's line of keys, "P o ENTER: seguir · ESC: terminar".
+    int blancos_de_seguir(const imagen &img) const { return de_color(img, blanco, 10, 119, 230, 9); }
     // "PAUSA", its panel beyond the other messages' and the white line of keys under it:
     // a yellow title of another message fills the same box.
     bool muestra_pausa(const imagen &img) const
     {
-        return amarillos(img, 70, 85, 110, 30) > 200 && en_campo(img, 6, 82) == panel &&
-               de_color(img, color_en_pantalla(255, 255, 255), 10, 119, 230, 9) > 100;
+        return amarillos(img, 70, 85, 110, 30) > 200 && en_campo(img, 7, 82) == panel &&
+               blancos_de_seguir(img) > 100;
     }
     // A title on its dark panel over the playfield: "FIN DE LA PARTIDA" reaches further
     // left than "¡ENHORABUENA!" and "NIVEL SUPERADO", whose letters are as wide.
@@ -147,7 +150,7 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     // On a dark panel, with how to go on under it in white.
     EXPECT_EQ(en_campo(quieta, 7, 82), panel);
     EXPECT_EQ(en_campo(quieta, 243, 130), panel);
-    EXPECT_GT(de_color(quieta, color_en_pantalla(255, 255, 255), 10, 119, 230, 9), 100);
+    EXPECT_GT(blancos_de_seguir(quieta), 100);
     espera_ms(1500);
     EXPECT_TRUE(iguales(quieta, foto(), 0, 0, ANCHO, ALTO)) << "something moved in the pause";
     EXPECT_EQ(log(), traza) << "the game went on during the pause";
@@ -265,7 +268,7 @@ TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
         for (int y = 0; y < ALTO; y++)
             for (int i = 0; i < ANCHO; i++) {
                 titulo += y < ALTO / 7 && img.pixel(i, y) == amarillo;
-                teclas += img.pixel(i, y) == color_en_pantalla(255, 255, 255);
+                teclas += img.pixel(i, y) == blanco;
             }
         return titulo > 500 && teclas > 2000 && p.seleccion_menu(img) < 0;
     };
@@ -421,7 +424,7 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
     img.guarda_png(d.fichero("pausa.png"));
     EXPECT_EQ(en_campo(img, 242, 129), panel);
     EXPECT_TRUE(muestra_pausa(img));
-    EXPECT_GT(de_color(img, color_en_pantalla(255, 255, 255), 10, 119, 230, 9), 100);
+    EXPECT_GT(blancos_de_seguir(img), 100);
     pulsa("p");
     auto sin_panel = [&] { img = foto(); return de_color(img, panel, 0, 0, 250, 200) == 0; };
     ASSERT_TRUE(espera_hasta(sin_panel, 5)) << "the panel stayed";
