@@ -1,9 +1,9 @@
 // bench_juego.cpp -- what a tick and a frame of the game cost: steady play, a fast ball in
 // a dense map, the removal of a whole-map brick, and a steady frame against a full repaint.
-#include "diagnostics.h"
-#include "display.h"
-#include "program.h"
-#include "game.h"
+#include "diagnostico.h"
+#include "pantalla.h"
+#include "programa.h"
+#include "juego.h"
 #include "nivel_bench.h"
 
 #include <allegro.h>

@@ -5,9 +5,9 @@
 // scripts/bench_fotogramas.sh runs it), each kind of frame is dumped on its own as
 // "<kind>/<frames>"; run plainly, it prints "<kind> <microseconds per frame>" instead.
 //   fotogramas_ventana <cfg> <ancho>x<alto>
-#include "display.h"
-#include "program.h"
-#include "game.h"
+#include "pantalla.h"
+#include "programa.h"
+#include "juego.h"
 #include "nivel_bench.h"
 
 #include <allegro.h>

@@ -1,7 +1,7 @@
 // nivel_bench.h -- what the benchmarks share: a built level's bricks copied into a game record.
 #pragma once
 
-#include "game.h"
+#include "juego.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 // fuzz_mapa_ladrillos.cpp -- feeds damaged and crafted level files to the game's level
 // loader: it must refuse them or hand back a sound 50 x 40 map, never crash or hang.
-#include "diagnostics.h"
-#include "game.h"
+#include "diagnostico.h"
+#include "juego.h"
 
 #include <allegro.h>
 

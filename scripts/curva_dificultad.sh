@@ -15,7 +15,7 @@ if [ -z "$informe" ]; then
     informe=$(mktemp)
     trap 'rm -f "$informe"' EXIT
     # The report is printed whether or not the test passes.
-    build/tests/game/prueba_jugador_automatico --gtest_filter='*CadaNivel*' >"$informe" || true
+    build/tests/4_juego/prueba_jugador_automatico --gtest_filter='*CadaNivel*' >"$informe" || true
 fi
 
 # One row per level: position from 1, ticks, the lives' share, the difficulty.

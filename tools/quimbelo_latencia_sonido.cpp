@@ -2,8 +2,8 @@
 // mixer: the game's own sound start-up on the default device, then a wall sound started
 // at scattered moments, each timed until its voice has been mixed into the device's
 // buffer (scripts/bench_latencia_sonido.sh adds the buffer played ahead of it).
-#include "diagnostics.h"
-#include "sound.h"
+#include "diagnostico.h"
+#include "sonido.h"
 
 #include <allegro.h>
 

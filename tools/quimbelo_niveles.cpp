@@ -1,6 +1,6 @@
 // quimbelo_niveles.cpp -- the level maker's tool: turns a level's text grid into the
 // PCX file the game loads, turns a PCX back into text, and checks a PCX as the game sees it.
-#include "game.h"
+#include "juego.h"
 
 #include <allegro.h>
 

@@ -1,6 +1,6 @@
 // quimbelo_sonidos.cpp -- writes each of the game's generated sounds as a WAV file, to
 // listen to them and draw their spectrograms (scripts/espectrogramas.sh).
-#include "sound.h"
+#include "sonido.h"
 
 #include <allegro.h>
 

@@ -2,9 +2,9 @@
 // (lee_configuracion, the configured log file, the stored mode size) and as the log's
 // stop writes it back. The first input byte says what the command line chose before:
 // nothing, "-l NULL" or "-l cmd.log"; the rest is the file.
-#include "diagnostics.h"
-#include "display.h"
-#include "program.h"
+#include "diagnostico.h"
+#include "pantalla.h"
+#include "programa.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 // fuzz_records.cpp -- libFuzzer target: the records file read at start-up (carga_records)
 // and written back over itself (guarda_records), on a file made from the input.
-#include "diagnostics.h"
-#include "program.h"
+#include "diagnostico.h"
+#include "programa.h"
 #include "records.h"
 
 #include <allegro.h>

@@ -3,8 +3,8 @@
 // whenever a record is named and at shutdown.
 #include "records.h"
 
-#include "diagnostics.h"
-#include "platform.h"
+#include "diagnostico.h"
+#include "plataforma.h"
 
 #include <allegro.h>
 

@@ -4,7 +4,7 @@
 // nothing but the sound: the trace of a game is the same every way.
 #include "e2e.h"
 
-#include "sound.h"
+#include "sonido.h"
 
 #include <allegro.h>
 

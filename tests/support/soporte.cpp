@@ -2,8 +2,8 @@
 // fixture, and running the real game in a private X server.
 #include "soporte.h"
 
-#include "diagnostics.h"
-#include "program.h"
+#include "diagnostico.h"
+#include "programa.h"
 
 #include <allegro.h>
 

@@ -2,7 +2,7 @@
 // text grids into PCX files the game loads, checks of PCX files, and the set itself.
 #include "soporte.h"
 
-#include "game.h"
+#include "juego.h"
 
 #include <allegro.h>
 

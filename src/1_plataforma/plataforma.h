@@ -1,0 +1,259 @@
+// plataforma.h -- the ground the game stands on: what crosses into the system. The
+// program flags word, the game clock, key presses, the mouse, close requests, the window's
+// drawing sent to the X server, the game's paths and file names, and the player's files
+// written safely. Calls nothing above it: its reports go up through the channels the
+// diagnostics give it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// ---- Program flags word -----------------------------------------------------
+// Seven independent bits, changed only on the main thread.
+constexpr int32_t EST_AYUDA           = 0x01; // help run requested (-h)
+constexpr int32_t EST_LOG_ACTIVO      = 0x02; // log running
+constexpr int32_t EST_MODO_GRAFICO    = 0x04; // a graphics mode is active
+constexpr int32_t EST_FICHERO_LOG     = 0x08; // nombre_fichero_log names the log file in use
+constexpr int32_t EST_LOG_DESACTIVADO = 0x10; // log file turned off by the name "NULL"
+constexpr int32_t EST_GOLPE_RAQUETA   = 0x20; // a probe of the ball found the paddle
+constexpr int32_t EST_CAMBIO_MODO     = 0x40; // the player is to choose the graphics mode
+
+extern int32_t estado_programa;
+
+inline void activa_bit_programa(int32_t bit) { estado_programa |= bit; }
+inline void desactiva_bit_programa(int32_t bit) { estado_programa &= ~bit; }
+inline bool bit_programa(int32_t bit) { return (estado_programa & bit) != 0; }
+
+// ---- Game clock ---------------------------------------------------------------
+// Fed by the library's timer thread; the game loop takes them with atomic operations.
+extern std::atomic<int32_t> ticks_juego; // +1 a hundred times a second
+extern std::atomic<int32_t> segundos;    // +1 once a second
+
+void cuenta_ticks();    // timer callback: ticks_juego + 1, and a wake-up for espera_ticks
+// Sleeps until ticks_juego reaches `cuantos` (at most a tick's 10 ms for 1): a frame loop
+// that polled instead would wake ten times a tick for nothing.
+void espera_ticks(int32_t cuantos);
+void cuenta_segundos(); // timer callback: segundos + 1, nothing else
+
+// ---- Key presses ----------------------------------------------------------------
+// Presses come from the library's key buffer, which records every key going down
+// between two reads, so that a tap shorter than a pass of a loop is seen even while
+// that loop sleeps. The buffer also holds the key's auto-repeat: an entry of a key
+// held since its last counted press is not a new press. Held keys are read from the
+// library's `key` array as before. Main thread only.
+// Moves the presses since the last call into `pulsadas` (KEY_MAX entries: true for a
+// key pressed at least once) and empties the key buffer.
+void toma_pulsaciones(bool pulsadas[]);
+// Takes the presses as toma_pulsaciones does: the first of `teclas` pressed, or 0.
+int tecla_pulsada(std::initializer_list<int> teclas);
+// Drops every press made so far; the keys held now count again only once released.
+void olvida_pulsaciones();
+// A screen waiting for a key sleeps this long between two looks at the keyboard: the
+// presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
+constexpr int PAUSA_ESPERA_MS = 10;
+// For the tests of the presses: the key buffer's entries (a scancode each, 0 when none is
+// left; olvida_pulsaciones leaves them to the test) and the clock come from these instead
+// of the library and the system; held keys are still the library's `key` array. Null
+// puts back each real one.
+void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_point (*reloj)());
+
+// ---- The mouse ---------------------------------------------------------------------
+// The pointer's place is the library's mouse_x and mouse_y, on the screen; the presses
+// of its left button are counted as they come, by the library's own thread, so that a
+// click shorter than a pass of a loop is seen even while that loop sleeps. The readers
+// compare each reading with the one before: a pointer nobody moves reads as still,
+// and a machine without a mouse as a pointer that never moves nor clicks. Main thread.
+struct lectura_raton {
+    int x, y;      // the pointer, screen pixels
+    bool movido_x; // x differs from the previous reading
+    bool movido;   // x or y differs from it
+    bool clic;     // the left button went down at least once since it
+    int clic_y;    // where the pointer was as it last went down, screen row; -1 if not
+};
+// Installs the mouse and starts counting its clicks: 0, or -1 when there is no mouse,
+// which then reads as still. Pairs with finaliza_raton().
+int inicializa_raton();
+void finaliza_raton();
+// With a graphics mode set: the system's own pointer over the window, whose place the
+// library then follows exactly (true), or no pointer over it (false).
+void muestra_puntero(bool visible);
+// The pointer now, and what it did since the previous reading (or olvida_raton).
+lectura_raton toma_raton();
+// Drops the clicks made so far and takes the pointer's place as already seen: the next
+// reading sees only what happens from now on.
+void olvida_raton();
+// ---- The game's window -----------------------------------------------------------------
+// Sends what has been drawn on the screen to the X server now, under the library's
+// lock; nothing without a display (the library's system without one, say).
+void envia_pantalla();
+// The library's X input thread reads the configuration when the keyboard's mapping
+// changes (a layout switched, a key remapped by a tool): a configuration swapped under it
+// (push_config_state, pop_config_state, set_config_file, set_config_data) is freed memory,
+// and the game dies in that thread. Between these two calls the thread waits; nothing
+// between them may wait on the X server or on the library's other threads.
+void detiene_entrada_x();
+void reanuda_entrada_x();
+
+// ---- Close requests ---------------------------------------------------------------
+// SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops
+// of the menu, of play and of the records screen read it and leave through their
+// usual way out, so that the run ends through finaliza_programa.
+bool cierre_pedido();
+void pide_cierre(); // raises the flag; safe in a signal handler and in any thread
+// ---- Reports -------------------------------------------------------------------------
+// What the ground must report goes to the channels set here; until they are set, a
+// report is dropped. `error` queues a text for the player, `error_una_vez` does so
+// unless the same fault (the text after the function's name) is already queued, and
+// `traza` traces a line.
+struct canales_aviso {
+    void (*error)(const char *texto);
+    void (*error_una_vez)(const char *funcion, const char *cuerpo);
+    void (*traza)(const char *texto);
+};
+void fija_canales_aviso(const canales_aviso &canales);
+// The ground's own files report through these, formatted as printf does.
+void avisa_error(const char *formato, ...) __attribute__((format(printf, 1, 2)));
+void avisa_error_una_vez(const char *funcion, const char *formato, ...)
+    __attribute__((format(printf, 2, 3)));
+void avisa_traza(const char *formato, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Paths --------------------------------------------------------------------------------
+constexpr int TAM_RUTA = 1024;
+constexpr const char *NOMBRE_JUEGO = "quimbelo"; // the folder of the player's own files
+extern char ruta_programa[TAM_RUTA];       // absolute path of the executable, links resolved
+extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separator: the levels
+// Beside the executable when the player can write its folder; otherwise in the
+// player's own folders ($XDG_CONFIG_HOME/quimbelo/, $XDG_DATA_HOME/quimbelo/).
+extern char fichero_configuracion[TAM_RUTA]; // quimbelo.cfg
+extern char fichero_records[TAM_RUTA];       // the executable's name with extension "rec"
+// The player has no folder of their own and cannot write the executable's: nothing can
+// be kept, and the shutdown does not try (it would only report the same failure at every
+// exit).
+extern bool ficheros_sin_sitio;
+
+constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
+constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
+
+// ---- Standard descriptors -----------------------------------------------------------
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (a launcher may
+// start the game so): the X connection would otherwise take one of them, and whatever
+// the libraries print there would go into the connection. Before anything else opens.
+void asegura_descriptores_estandar();
+
+// ---- The player's files ------------------------------------------------------------
+// The configuration and records files are never handed to the library by name: it
+// would block on a FIFO, hang on some malformed UTF-8 and write the file in place.
+// They are read here into text the library reads from memory, and written here whole.
+
+// lee_fichero_texto results.
+constexpr int FICHERO_LEIDO = 0;      // well-formed UTF-8, as read
+constexpr int FICHERO_CONVERTIDO = 1; // not UTF-8: read as Latin-1 and converted to UTF-8
+constexpr int FICHERO_AUSENTE = 2;    // missing, or damaged and moved aside: empty text
+constexpr int FICHERO_RECHAZADO = 3;  // not a regular file, or unreadable: empty text;
+                                      // reported, and the file must not be replaced
+
+// Reads a configuration-style file (path in the library's encoding) whole into
+// texto, in UTF-8 and made readable (vuelve_legible), never blocking. A file holding a
+// zero byte is not text, and one vuelve_legible cannot mend is not safe: it is moved to
+// the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
+// Every report is `funcion`'s and names the file.
+int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto);
+
+// Moves the file (path in the library's encoding) to the first free "<ruta>.danado",
+// "<ruta>.danado.1", …, never over an earlier copy, and reports it as `funcion`'s:
+// 0, or -1 when it could not be moved (reported once).
+int aparta_fichero_danado(const char *funcion, const char *ruta);
+
+// The library's configuration reader writes past its line buffer where a character
+// of several bytes covers byte 255 (or 511, 1023, …) of a line. Indents each such line
+// by the fewest spaces (up to 8) that move it off, which the reader skips; false when
+// some line cannot be mended so. Texts the game writes go through it too.
+bool vuelve_legible(std::string *texto);
+
+// Reads a file (path in the library's encoding) whole and as it is, never blocking:
+// 0; -1 with errno (ENOENT missing, EISDIR a folder, EFBIG over `maximo` bytes);
+// FICHERO_NO_REGULAR for a FIFO, device or socket, never opened. Reports nothing.
+int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo);
+
+// Replaces the file by texto, byte for byte (binary data too): a temporary file in the same folder, flushed to the
+// disk, renamed over the old one (missing folders on the way are created). 0; or -1,
+// the old file untouched, and `funcion`'s report with the system's reason queued once.
+// A link stays a link: the file it leads to is replaced, also when the link dangles,
+// and no folder is made on the way there. A file that is not regular, or that has no
+// write permission for the player (a read-only one is the player's wish), is left as
+// it is. Two copies of the game must hold toma_cerrojo around it.
+int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto);
+
+// An advisory lock that two copies of the game take around reading, merging and
+// replacing the same file: on the folder holding it (path in the library's
+// encoding), which the replacement never changes. Waits a few seconds at most for the
+// other copy, then goes on without it (reported once as `funcion`'s). The descriptor
+// to give suelta_cerrojo, or -1 when there was nothing to lock (no folder yet) or no lock.
+int toma_cerrojo(const char *funcion, const char *ruta);
+void suelta_cerrojo(int cerrojo); // -1 does nothing
+
+// Removes the temporary files "<ruta>.nuevo-XXXXXX" that a copy of the game killed while
+// writing left behind, beside the file and beside a link's target. Only under
+// toma_cerrojo: a running copy's temporary exists only while it holds the lock.
+void limpia_temporales(const char *ruta);
+
+// Whether two paths (library text) name the same file: the same file on disk, or, for
+// a file not there yet, the same name once links and folders are resolved.
+bool mismo_fichero(const char *a, const char *b);
+
+// abre_fichero_regular's result for a FIFO, device or socket.
+constexpr int FICHERO_NO_REGULAR = -2;
+// open(2) of a native path that refuses at once whatever is not a regular file,
+// without opening it: FICHERO_NO_REGULAR, or -1 with EISDIR for a folder. The
+// descriptor, or -1 with errno.
+int abre_fichero_regular(const char *nativa, int banderas, int modo);
+
+// A configuration text in an anonymous memory file, for the library to read with
+// set_config_file(ruta) and to write its own format into (flush_config_file).
+struct configuracion_en_memoria {
+    int fd = -1;
+    char ruta[32] = "";
+};
+// 0, or -1 (nothing to close) when the memory file cannot be made.
+int abre_configuracion_en_memoria(configuracion_en_memoria *c, const std::string &texto);
+// What the library last wrote there: 0, or -1.
+int texto_de_configuracion(const configuracion_en_memoria &c, std::string *texto);
+// No configuration may have it as its file any more when it is closed.
+void cierra_configuracion_en_memoria(configuracion_en_memoria *c);
+// ---- File names -------------------------------------------------------------------------
+// From decodifica_linea_de_comandos on, the library hands its file names to the
+// system byte for byte (file-name encoding UTF-8, whatever the locale; its file
+// search compares UTF-8 bytes in any case): a name means the same bytes inside the
+// game and on disk. Names cross between the two only through these functions.
+
+// Whether the n bytes are well-formed UTF-8.
+bool es_texto_utf8(const char *texto, size_t n);
+// A name from the system (argument, environment, kernel) as library text. False when
+// it is not text in the file-name encoding or does not fit tam bytes with its end.
+bool ruta_de_sistema(const char *nativa, char *ruta, int tam);
+// Library text as the name to give the C library and the system: `nativa` or `ruta`
+// itself; null when it does not fit tam bytes.
+const char *ruta_para_sistema(const char *ruta, char *nativa, int tam);
+// For messages only: a system name as readable library text, whatever its bytes
+// (read as Latin-1 when they are not UTF-8), cut to fit.
+void texto_de_sistema(const char *nativa, char *texto, int tam);
+// Whether the text and its end fit tam bytes. The library cuts what does not fit
+// and leaves the buffer full, so a full buffer may hold a cut path naming another file.
+bool cabe_en(const char *texto, int tam);
+// The absolute, tidied form of a name: relative to the current folder, or to the
+// player's home after a leading "~/". False when that folder cannot be read or the
+// result does not fit tam: the name is then refused, never taken from "/".
+bool ruta_absoluta(char *destino, const char *nombre, int tam);
+// Whether the player may create files in the folder.
+bool carpeta_escribible(const char *carpeta);
+// The game's folder under the player's base folder: $variable when it is absolute,
+// otherwise the home (or the password database's) joined with por_defecto.
+bool carpeta_del_jugador(const char *variable, const char *por_defecto, char *carpeta, int tam);
+// Creates the missing folders on the way to a file (new ones 0700); 0, or -1 with errno
+// and, when given, the folder that could not be made in *fallida (system bytes).
+int crea_carpeta_para(const char *fichero, std::string *fallida = nullptr);
+

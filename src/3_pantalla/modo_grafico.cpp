@@ -1,0 +1,297 @@
+// modo_grafico.cpp -- entering the game's graphics mode with its palette (the stored one,
+// or the player's choice in the mode dialog), and leaving it with the choice stored.
+#include "pantalla.h"
+
+#include "diagnostico.h"
+#include "plataforma.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int ANCHO_POR_DEFECTO = 320;
+constexpr int ALTO_POR_DEFECTO = 200;
+// Sizes beyond this are accepted by set_gfx_mode and then abort the process
+// inside the X11 driver; only a damaged or hand-edited file holds them.
+constexpr int LADO_MAXIMO = 32767;
+
+constexpr const char *CLAVE_ANCHO = "ancho_pantalla";
+constexpr const char *CLAVE_ALTO = "alto_pantalla";
+constexpr const char *CLAVE_TARJETA = "tarjeta_grafica"; // the driver, beside the size
+
+// Only a mode the game went on to play in is stored: a cancelled dialog or a
+// refused size must not come back at the next start.
+bool modo_aceptado = false;
+// The driver the game plays in, stored at the end; GFX_SAFE stores none.
+int tarjeta_en_uso = GFX_SAFE;
+
+// What quimbelo.cfg holds; a missing driver is GFX_SAFE.
+struct modo_guardado {
+    modo_elegido modo;
+    bool hay_tamanio;
+};
+
+// ---- Which sizes the game can use ------------------------------------------------------------
+
+// The desktop bounds a window; 0 x 0 where the system has no desktop.
+void tamanio_escritorio(int *ancho, int *alto)
+{
+    if (get_desktop_resolution(ancho, alto) != 0)
+        *ancho = *alto = 0;
+}
+
+bool cabe_en_escritorio(int ancho, int alto)
+{
+    int w, h;
+    tamanio_escritorio(&w, &h);
+    return w <= 0 || h <= 0 || (ancho <= w && alto <= h);
+}
+
+bool es_tarjeta_en_ventana(int tarjeta)
+{
+    // Autodetection falls back to a window where no full screen of that size exists.
+    if (tarjeta == GFX_AUTODETECT || tarjeta == GFX_AUTODETECT_WINDOWED)
+        return true;
+    _DRIVER_INFO *lista = system_driver->gfx_drivers ? system_driver->gfx_drivers()
+                                                     : _gfx_driver_list;
+    for (; lista && lista->driver; lista++)
+        if (lista->id == tarjeta)
+            return static_cast<GFX_DRIVER *>(lista->driver)->windowed != 0;
+    return false;
+}
+
+// Whether a size can be played in, in a window or else a full screen; when not, says
+// why in the error queue.
+bool tamanio_utilizable(int ancho, int alto, bool en_ventana = true)
+{
+    if (ancho < ANCHO_MINIMO || alto < ALTO_MINIMO) {
+        eprintf("La resolucion seleccionada (%dx%d) es demasiado pequenia.", ancho, alto);
+        eprintf("El minimo para jugar es %dx%d. Ejecuta el programa con -r.", ANCHO_MINIMO,
+                ALTO_MINIMO);
+        return false;
+    }
+    // Beyond the maximum the X11 driver aborts; any desktop is smaller anyway.
+    int w, h;
+    tamanio_escritorio(&w, &h);
+    if (ancho > LADO_MAXIMO || alto > LADO_MAXIMO ||
+        (en_ventana && !cabe_en_escritorio(ancho, alto))) {
+        eprintf("La resolucion seleccionada (%dx%d) no cabe en el escritorio (%dx%d).", ancho,
+                alto, w, h);
+        return false;
+    }
+    return true;
+}
+
+// The same without a word: a full screen is free of the desktop.
+bool tamanio_valido(const modo_elegido &m)
+{
+    const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
+    return m.ancho >= ANCHO_MINIMO && m.alto >= ALTO_MINIMO && m.ancho <= LADO_MAXIMO &&
+           m.alto <= LADO_MAXIMO && (!en_ventana || cabe_en_escritorio(m.ancho, m.alto));
+}
+
+// The mode in force, not the size asked for: a full screen is free of the desktop.
+bool modo_utilizable()
+{
+    if (SCREEN_W < ANCHO_MINIMO || SCREEN_H < ALTO_MINIMO || is_windowed_mode())
+        return tamanio_utilizable(SCREEN_W, SCREEN_H);
+    return true;
+}
+
+// ---- Opening modes ------------------------------------------------------------------------------
+
+modo_guardado lee_modo_configurado()
+{
+    modo_guardado g{};
+    g.modo.ancho = get_config_int(SECCION_CONFIG, CLAVE_ANCHO, ANCHO_POR_DEFECTO);
+    g.modo.alto = get_config_int(SECCION_CONFIG, CLAVE_ALTO, ALTO_POR_DEFECTO);
+    g.hay_tamanio = get_config_string(SECCION_CONFIG, CLAVE_ANCHO, nullptr) &&
+                    get_config_string(SECCION_CONFIG, CLAVE_ALTO, nullptr);
+    if (!tarjeta_de_nombre_guardado(get_config_string(SECCION_CONFIG, CLAVE_TARJETA, nullptr),
+                                    &g.modo.tarjeta))
+        g.modo.tarjeta = GFX_SAFE;
+    return g;
+}
+
+void pon_paleta(const PALETTE paleta)
+{
+    set_palette(paleta);
+    clear_to_color(screen, makecol(0, 0, 0));
+}
+
+bool abre_modo(int tarjeta, int ancho, int alto, const PALETTE paleta)
+{
+    if (set_gfx_mode(tarjeta, ancho, alto, 0, 0) != 0)
+        return false;
+    pon_paleta(paleta);
+    return true;
+}
+
+bool abre_modo_seguro(int ancho, int alto, const PALETTE paleta)
+{
+    if (abre_modo(GFX_SAFE, ancho, alto, paleta))
+        return true;
+    eprintf("entra_en_modo_grafico: No se pudo establecer un modo grafico para el programa: %s",
+            allegro_error);
+    return false;
+}
+
+// The stored driver at the stored size. One that no longer works gives way to a window
+// of that size, with its reason queued.
+bool abre_modo_guardado(const modo_elegido &m, const PALETTE paleta)
+{
+    if (m.tarjeta == GFX_SAFE)
+        return abre_modo_seguro(m.ancho, m.alto, paleta);
+    if (abre_modo(m.tarjeta, m.ancho, m.alto, paleta)) {
+        tarjeta_en_uso = m.tarjeta;
+        return true;
+    }
+    char nombre[5];
+    eprintf("entra_en_modo_grafico: el controlador grafico guardado (%s) no funciona: %s; "
+            "se abre en ventana",
+            nombre_de_tarjeta_guardado(m.tarjeta, nombre), allegro_error);
+    if (!tamanio_utilizable(m.ancho, m.alto))
+        return false;
+    if (abre_modo(GFX_AUTODETECT_WINDOWED, m.ancho, m.alto, paleta)) {
+        tarjeta_en_uso = GFX_AUTODETECT_WINDOWED;
+        return true;
+    }
+    return abre_modo_seguro(m.ancho, m.alto, paleta);
+}
+
+// Without the dialog, the stored mode when it can be used. With it (or when the stored
+// one cannot be used: *elegir is then set), the safe mode at the stored size, or at the
+// default size, in which the dialog fits. 0, or 1 when not even the default opens.
+int abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, bool *elegir)
+{
+    const modo_elegido &m = g.modo;
+    const bool por_defecto = m.ancho == ANCHO_POR_DEFECTO && m.alto == ALTO_POR_DEFECTO;
+    const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
+    // A full screen larger than the desktop is a good choice, though the dialog cannot
+    // run in a window of its size.
+    const bool sin_ventana = *elegir && !en_ventana && tamanio_valido(m) &&
+                             !cabe_en_escritorio(m.ancho, m.alto);
+    if (!sin_ventana && tamanio_utilizable(m.ancho, m.alto, en_ventana || *elegir)) {
+        if (*elegir ? abre_modo_seguro(m.ancho, m.alto, paleta) : abre_modo_guardado(m, paleta)) {
+            if (modo_utilizable())
+                return 0;
+        } else if (por_defecto) {
+            return 1;
+        }
+    }
+    *elegir = true;
+    tarjeta_en_uso = GFX_SAFE;
+    return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? 0 : 1;
+}
+
+// The dialog, until the player picks a mode that opens and can be used. It runs
+// in the mode already open, and again in the safe mode of that size after every
+// refusal, with the refused choice selected. 0, 2 cancelled or closed, 3 the safe mode
+// could not be opened again.
+int elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool exacta)
+{
+    const int ancho_dialogo = SCREEN_W, alto_dialogo = SCREEN_H;
+    for (;;) {
+        modo_elegido m{};
+        const int r = dialogo_de_modos(preseleccion, exacta, &m);
+        if (r == DIALOGO_CANCELADO) {
+            eprintf("entra_en_modo_grafico: El usuario salio del programa.");
+            return 2;
+        }
+        if (r == DIALOGO_CERRADO) {
+            eprintf("entra_en_modo_grafico: se pidio cerrar el programa antes de elegir un modo.");
+            return 2;
+        }
+        if (!abre_modo(m.tarjeta, m.ancho, m.alto, paleta)) {
+            eprintf("entra_en_modo_grafico: no se pudo activar modo %dx%d", m.ancho, m.alto);
+        } else if (modo_utilizable()) {
+            tarjeta_en_uso = m.tarjeta;
+            return 0;
+        }
+        if (!abre_modo_seguro(ancho_dialogo, alto_dialogo, paleta))
+            return 3;
+        preseleccion = m;
+        exacta = true;
+    }
+}
+
+// text_mode is the compatibility call that makes plain textout() transparent.
+void fondo_de_texto_transparente()
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    text_mode(-1);
+#pragma GCC diagnostic pop
+}
+
+} // namespace
+
+int filtra_modo(int tarjeta, int ancho, int alto, int profundidad)
+{
+    if (profundidad != get_color_depth()) // everything is drawn in the default depth
+        return 1;
+    if (ancho < ANCHO_MINIMO || alto < ALTO_MINIMO)
+        return 1;
+    if (es_tarjeta_en_ventana(tarjeta) && !cabe_en_escritorio(ancho, alto))
+        return 1;
+    return 0;
+}
+
+int entra_en_modo_grafico()
+{
+    const modo_guardado guardado = lee_modo_configurado();
+    // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
+    bool elegir = !guardado.hay_tamanio || bit_programa(EST_CAMBIO_MODO);
+    PALETTE paleta;
+    generate_332_palette(paleta);
+    paleta[0].r = paleta[0].g = paleta[0].b = 0;
+    modo_aceptado = false;
+    tarjeta_en_uso = GFX_SAFE;
+    if (abre_modo_inicial(guardado, paleta, &elegir) != 0)
+        return 1;
+    // From here on the shutdown leaves the mode, whatever happens next.
+    activa_bit_programa(EST_MODO_GRAFICO);
+
+    if (elegir) {
+        // The stored choice when it could be used (after -r): ENTER keeps it.
+        const bool exacta = guardado.hay_tamanio && tamanio_valido(guardado.modo);
+        modo_elegido preseleccion = guardado.modo;
+        if (preseleccion.tarjeta == GFX_SAFE)
+            preseleccion.tarjeta = GFX_AUTODETECT_WINDOWED;
+        int r = elige_modo(paleta, preseleccion, exacta);
+        if (r != 0)
+            return r;
+    }
+    modo_aceptado = true;
+    if (inicializa_motor_grafico() != 0)
+        return 5;
+    fondo_de_texto_transparente();
+    lprintf("Modo grafico: %dx%d", SCREEN_W, SCREEN_H);
+    return 0;
+}
+
+void anota_modo_grafico()
+{
+    if (!bit_programa(EST_MODO_GRAFICO) || !modo_aceptado)
+        return;
+    set_config_int(SECCION_CONFIG, CLAVE_ANCHO, SCREEN_W);
+    set_config_int(SECCION_CONFIG, CLAVE_ALTO, SCREEN_H);
+    char nombre[5];
+    if (tarjeta_en_uso != GFX_SAFE)
+        set_config_string(SECCION_CONFIG, CLAVE_TARJETA,
+                          nombre_de_tarjeta_guardado(tarjeta_en_uso, nombre));
+}
+
+void sal_del_modo_grafico()
+{
+    if (!bit_programa(EST_MODO_GRAFICO))
+        return;
+    anota_modo_grafico();
+    modo_aceptado = false;
+    desactiva_bit_programa(EST_MODO_GRAFICO);
+    if (set_gfx_mode(GFX_TEXT, 0, 0, 0, 0) != 0) {
+        eprintf("sal_del_modo_grafico: no se pudo volver al modo anterior (?]");
+        eprintf("%s", allegro_error);
+    }
+    finaliza_motor_grafico();
+}

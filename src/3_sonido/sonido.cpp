@@ -1,0 +1,152 @@
+// sonido.cpp -- the sound device and the player's choice: the sounds are made once at
+// start-up and played on the game's events, mixed over each other.
+#include "sonido.h"
+
+#include "diagnostico.h"
+#include "plataforma.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char *CLAVE_SONIDO = "sonido"; // 1 on, 0 off
+// Voices mixed at once: a fast ball in single cells starts a sound every few ticks, and a
+// jingle must still sound over them. Each voice plays at half the full scale, so two
+// sounds at their peaks together still stay under it.
+constexpr int VOCES = 16;
+constexpr int VOLUMEN_POR_VOZ = 1;
+// The library mixes one fragment every 10 ms of its background thread: 512 frames keep
+// ahead of 44.1 kHz, and three of them buffered (35 ms) start a sound soon enough after
+// its event while riding out a late pass of that thread.
+constexpr const char *AJUSTES_DISPOSITIVO =
+    "[sound]\n"
+    "sound_freq = 44100\n"
+    "alsa_fragsize = 512\n"
+    "alsa_numfrags = 3\n"
+    "oss_fragsize = 512\n"
+    "oss_numfrags = 3\n";
+
+SAMPLE *sonidos[NUM_SONIDOS];
+SAMPLE *regiones[CLASES_REGION];
+bool instalado = false;
+bool activo = true;
+bool activo_leido = true; // as the configuration had it
+
+void libera_sonidos()
+{
+    for (SAMPLE *&s : sonidos) {
+        if (s)
+            destroy_sample(s);
+        s = nullptr;
+    }
+    for (SAMPLE *&s : regiones) {
+        if (s)
+            destroy_sample(s);
+        s = nullptr;
+    }
+}
+
+bool genera_sonidos()
+{
+    for (int i = 0; i < NUM_SONIDOS; i++)
+        if (!(sonidos[i] = genera_sonido(i)))
+            return false;
+    for (int k = 0; k < CLASES_REGION; k++)
+        if (!(regiones[k] = genera_sonido_region(1 << k)))
+            return false;
+    return true;
+}
+
+// The library reads its device settings from the current configuration: for the install
+// alone these are the current one, and the program's comes back untouched.
+int instala_dispositivo()
+{
+    detiene_entrada_x();
+    push_config_state();
+    set_config_data(AJUSTES_DISPOSITIVO, static_cast<int>(strlen(AJUSTES_DISPOSITIVO)));
+    reanuda_entrada_x();
+    reserve_voices(VOCES, -1);
+    set_volume_per_voice(VOLUMEN_POR_VOZ);
+    // Not under the input thread's lock: the driver starts threads of its own.
+    int r = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    detiene_entrada_x();
+    pop_config_state();
+    reanuda_entrada_x();
+    return r;
+}
+
+void toca(SAMPLE *s)
+{
+    if (instalado && activo && s)
+        play_sample(s, 255, 128, 1000, 0);
+}
+
+void calla_todo()
+{
+    for (SAMPLE *s : sonidos)
+        if (s)
+            stop_sample(s);
+    for (SAMPLE *s : regiones)
+        if (s)
+            stop_sample(s);
+}
+
+} // namespace
+
+void inicializa_sonido()
+{
+    activo = get_config_int(SECCION_CONFIG, CLAVE_SONIDO, 1) != 0;
+    activo_leido = activo;
+    if (instalado)
+        return;
+    if (instala_dispositivo() != 0) {
+        lprintf("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: %s",
+                allegro_error);
+        return;
+    }
+    if (!genera_sonidos()) {
+        remove_sound();
+        libera_sonidos();
+        lprintf("inicializa_sonido: no hay memoria para los sonidos, se juega en silencio");
+        return;
+    }
+    instalado = true;
+    lprintf("inicializa_sonido: %s, %d voces; sonido %s", digi_driver->desc, VOCES,
+            activo ? "activado" : "desactivado");
+}
+
+void finaliza_sonido()
+{
+    if (activo != activo_leido)
+        set_config_int(SECCION_CONFIG, CLAVE_SONIDO, activo ? 1 : 0);
+    activo_leido = activo;
+    if (!instalado)
+        return;
+    remove_sound();
+    libera_sonidos();
+    instalado = false;
+}
+
+void suena(int sonido)
+{
+    if (sonido >= 0 && sonido < NUM_SONIDOS)
+        toca(sonidos[sonido]);
+}
+
+void suena_region(int celdas)
+{
+    toca(regiones[clase_region(celdas)]);
+}
+
+bool sonido_activo()
+{
+    return activo;
+}
+
+void cambia_sonido()
+{
+    activo = !activo;
+    // A jingle must not go on ringing once the player asked for silence.
+    if (!activo && instalado)
+        calla_todo();
+}

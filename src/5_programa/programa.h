@@ -1,0 +1,72 @@
+// programa.h -- the program itself: start-up and shutdown, the command line, the
+// configuration file and the help report.
+#pragma once
+
+#include "diagnostico.h"
+#include "plataforma.h"
+
+// ---- Start-up and shutdown ------------------------------------------------------
+// Exit status when the library itself cannot start (no display, for instance):
+// a message goes to standard error and nothing else runs.
+constexpr int ESTADO_SIN_LIBRERIA = 11;
+// inicializa_programa's result when the help or the version went to standard output (a
+// terminal, or no display to show it on): nothing of the library runs, and the exit
+// status is 0.
+constexpr int ESTADO_INFORME_IMPRESO = -1;
+// Exit status when the X server went away during the run (killed, the session ended):
+// the records and the configuration were written as at a normal end, the log closed.
+constexpr int ESTADO_SIN_SERVIDOR_X = 12;
+
+// Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
+// failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA
+// or ESTADO_INFORME_IMPRESO. Every call that returned anything but those two must be
+// followed by finaliza_programa().
+int inicializa_programa(int argc, char **argv);
+
+// Fixed shutdown sequence; safe after a partial start-up and when re-entered
+// from an error-queue overflow. The close signals stay blocked until the records and
+// the configuration are written: a second request cannot interrupt that.
+void finaliza_programa();
+
+// ---- Command line and configuration -----------------------------------------------
+// Fixes the paths of the game's files from the executable's path (library text,
+// tidied and made absolute): the levels beside it, the configuration and records
+// beside it too when the player can write its folder, else in the player's own
+// folders, which are created then (beside it after all when the player has none).
+// 0, or 4 with its message queued when a path does not fit TAM_RUTA; the paths are
+// then empty.
+int fija_rutas_programa(const char *ejecutable);
+
+// Fixes the paths from the running executable (its real file, also when started
+// through a symbolic link) and reads the options. Returns 0, 1 for a log
+// option without a name, the non-zero code of comprueba_validez_fichero_log
+// (2 file already in use, 3 file cannot be opened; 3 also for a name over
+// TAM_RUTA), 4 when the executable's paths do not fit TAM_RUTA, 1 for a recording
+// option without a name, or 6 for a recording that cannot be played (reported).
+int decodifica_linea_de_comandos(int argc, char **argv);
+
+// Makes fichero_configuracion the current configuration for the rest
+// of the run and takes the configured log file. Sets EST_CAMBIO_MODO when the
+// file does not exist or cannot be used.
+void lee_configuracion();
+
+// Writes the program's configuration back to its file, replacing it whole (see
+// escribe_fichero_texto); with nothing stored and no file, none is created. Nothing
+// happens before lee_configuracion, nor for a file that was refused.
+// The program's configuration must be the current one.
+void guarda_configuracion();
+
+// ---- Help ------------------------------------------------------------------------------------
+// In a help run: the version report and the option list, through allegro_message.
+void muestra_ayuda();
+
+// What the command line asks to be told instead of playing, read before the library
+// starts (the options compared in any letter case, the name after -l/--log skipped):
+// the first of -h/--help and --version, or INFORME_NINGUNO.
+constexpr int INFORME_NINGUNO = 0;
+constexpr int INFORME_AYUDA = 1;   // -h, --help: the version report and the option list
+constexpr int INFORME_VERSION = 2; // --version: the title line alone
+int informe_pedido(int argc, char **argv);
+// Prints that report on standard output, in UTF-8, without the library started (nothing
+// is opened, no display needed); INFORME_NINGUNO prints nothing.
+void imprime_informe(int informe);
