@@ -42,6 +42,29 @@ TEST_F(ColaErrores, OchoMensajesNoTerminanElPrograma)
     EXPECT_EQ(v.back(), "\nfallo 8");
 }
 
+// The ninth message ends the run with status 10, the overflow notice queued last, after
+// the shutdown handed to the queue has run (it shows the queue to the player).
+void muestra_cola_en_stderr()
+{
+    for (int i = 0; i < num_mensajes; i++)
+        fprintf(stderr, "[%s]", cola_errores[i] + 1);
+    fflush(stderr);
+}
+
+TEST_F(ColaErrores, NovenoMensajeTerminaConDesbordeYSuAviso)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fija_fin_por_desborde(muestra_cola_en_stderr);
+            for (int i = 1; i <= 9; i++)
+                eprintf("fallo %d", i);
+            fija_fin_por_desborde(nullptr); // not reached
+        },
+        ::testing::ExitedWithCode(10),
+        R"(\[fallo 9\]\[[[:space:]]*eprintf: Desborde, 9 mensajes pendientes en la cola de errores\.\]$)");
+}
+
 TEST_F(ColaErrores, ColaLlenaNoGuardaMas)
 {
     // Only the overflow's own shutdown finds the queue full.

@@ -72,6 +72,33 @@ TEST(Percances, DescriptoresEstandarCerradosNoCuelganElDialogo)
     }
 }
 
+// Whatever a launcher closed, a started game holds /dev/null on descriptors 0 to 2, so
+// that nothing it opens later (the X connection, the log) takes one of those numbers.
+TEST(Percances, DescriptoresEstandarCerradosQuedanEnDevNull)
+{
+    const struct {
+        std::string cierre;
+        std::vector<int> cerrados;
+    } casos[] = {{"2>&-", {2}}, {"0<&- 1>&- 2>&-", {0, 1, 2}}};
+    for (const auto &[cierre, cerrados] : casos) {
+        SCOPED_TRACE(cierre);
+        servidor_x x;
+        directorio_juego d;
+        escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
+        proceso juego({"/bin/sh", "-c", "exec \"$0\" " + cierre, d.exe()}, x.display, d.ruta);
+        ASSERT_FALSE(ventana_de_tamano(x.display, 320, 200).empty()) << "no window";
+        for (int fd : cerrados) {
+            const fs::path enlace = "/proc/" + std::to_string(juego.pid()) + "/fd/" + std::to_string(fd);
+            std::error_code error;
+            EXPECT_EQ(fs::read_symlink(enlace, error).string(), "/dev/null") << fd << " " << error;
+        }
+        kill(juego.pid(), SIGTERM);
+        auto r = juego.espera(20);
+        ASSERT_TRUE(r.a_tiempo) << "hung";
+        EXPECT_EQ(r.estado, 0);
+    }
+}
+
 // The log's folder removed while the game runs (a cleaned /tmp, a drive unmounted), or the
 // log file replaced by a folder: one message, the log file off for the rest of the run,
 // the game goes on and ends normally, and the name, which was written to, is remembered.
