@@ -3,6 +3,7 @@
 // game's random numbers.
 #include "soporte.h"
 
+#include "plataforma.h"
 #include "sonido.h"
 
 #include <allegro.h>
@@ -171,6 +172,38 @@ TEST_F(Sonidos, SinDispositivoSeJuegaEnSilencioYLaEleccionCambia)
     EXPECT_TRUE(sonido_activo());
     EXPECT_TRUE(mensajes_cola().empty());
     EXPECT_TRUE(lineas_log().empty());
+}
+
+// The player's choice reaches quimbelo.cfg at shutdown from whatever was stored: a
+// choice turned over is written, one left as it was leaves the file as it was.
+TEST_F(Sonidos, LaEleccionSeGuardaAlTerminarDesdeCadaEstadoInicial)
+{
+    const struct {
+        const char *guardado; // the file's line before the run, "" for none
+        int vueltas;          // presses of S in the run
+        const char *despues;  // the file's line after it
+    } casos[] = {
+        {"", 0, ""},          {"", 1, "sonido = 0"},          {"", 2, ""},
+        {"sonido = 0", 0, "sonido = 0"}, {"sonido = 0", 1, "sonido = 1"},
+        {"sonido = 1", 1, "sonido = 0"}, {"sonido = 1", 2, "sonido = 1"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.guardado) + ", " + std::to_string(c.vueltas) + " vueltas");
+        const std::string cfg = dir + "/sonido.cfg";
+        escribe_fichero(cfg, std::string("[") + SECCION_CONFIG + "]\n" + c.guardado + "\n");
+        set_config_file(cfg.c_str());
+        inicializa_sonido();
+        for (int i = 0; i < c.vueltas; i++)
+            cambia_sonido();
+        finaliza_sonido();
+        flush_config_file();
+        const std::string texto = lee_fichero(cfg);
+        if (*c.despues)
+            EXPECT_NE(texto.find(c.despues), std::string::npos) << texto;
+        else
+            EXPECT_EQ(texto.find("sonido"), std::string::npos) << texto;
+        set_config_data("", 0);
+    }
 }
 
 } // namespace
