@@ -104,6 +104,27 @@ void reanuda_entrada_x();
 // usual way out, so that the run ends through finaliza_programa.
 bool cierre_pedido();
 void pide_cierre(); // raises the flag; safe in a signal handler and in any thread
+// ---- The process --------------------------------------------------------------------
+// The close signals (SIGTERM, SIGHUP, SIGINT) only raise the close flag, once
+// instala_senales_de_cierre has put in the game's handlers: after allegro_init, whose
+// own handlers would end the process without writing the records and the
+// configuration. A thread started while they are held off holds them off too, so
+// that the one thread that admits them takes them all.
+void instala_senales_de_cierre();
+void retiene_senales_de_cierre(); // on the calling thread
+void admite_senales_de_cierre();  // on the calling thread
+// The display server gone (killed, the session ended): `fin` runs once, in the thread
+// that found it, with the close signals held off, and the process ends at once with
+// the status it returns; any other thread that finds it waits for that end. After
+// allegro_init.
+void vigila_servidor_grafico(int (*fin)());
+// Whether standard output is a terminal.
+bool salida_en_terminal();
+// Writes the text on standard output at once, unbuffered (safe where stdio's buffers
+// may be in use by another thread); a failure drops the rest.
+void escribe_en_salida(const char *texto);
+// Ends the process now with that status: no shutdown, no handlers of the exit.
+[[noreturn]] void termina_en_seco(int estado);
 // ---- Reports -------------------------------------------------------------------------
 // What the ground must report goes to the channels set here; until they are set, a
 // report is dropped. `error` queues a text for the player, `error_una_vez` does so

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
 char cola_errores[MAX_MENSAJES][TAM_MENSAJE];
 int32_t num_mensajes = 0;
 
@@ -122,21 +120,13 @@ void muestra_cola_errores()
     allegro_message(" \n");
 }
 
-void escribe_cola_errores(int fd)
+void escribe_cola_errores()
 {
     if (num_mensajes < 1)
         return;
-    auto escribe = [fd](const char *texto) {
-        for (size_t hecho = 0, largo = strlen(texto); hecho < largo;) {
-            ssize_t n = write(fd, texto + hecho, largo - hecho);
-            if (n <= 0)
-                return;
-            hecho += static_cast<size_t>(n);
-        }
-    };
     for (int i = 0; i < num_mensajes; i++) {
-        escribe(cola_errores[i]);
-        escribe("\n");
+        escribe_en_salida(cola_errores[i]);
+        escribe_en_salida("\n");
     }
-    escribe(" \n");
+    escribe_en_salida(" \n");
 }

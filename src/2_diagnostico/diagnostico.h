@@ -38,8 +38,8 @@ void eprintf_una_vez(const char *funcion, const char *formato, ...)
 
 // Shows each queued message with allegro_message, then " \n"; nothing when empty.
 void muestra_cola_errores();
-// The same texts written to a descriptor, for an end that can show no window.
-void escribe_cola_errores(int fd);
+// The same texts on standard output, for an end that can show no window.
+void escribe_cola_errores();
 
 // ---- Log --------------------------------------------------------------------------------
 // One line of the in-memory log; the two sentinels have a null texto.

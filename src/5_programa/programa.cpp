@@ -1,5 +1,5 @@
 // programa.cpp -- the run as a whole: the fixed start-up and shutdown sequences, the
-// library's timer feeding the game clock, and signals turned into close requests.
+// library's timer feeding the game clock, and the end when the display server is lost.
 #include "programa.h"
 
 #include "pantalla.h"
@@ -9,18 +9,12 @@
 
 #include <allegro.h>
 
-#include <csignal>
 #include <cstdio>
-
-#include <X11/Xlib.h>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr unsigned CAPACIDAD_LOG = 100;
 constexpr const char *TITULO_VENTANA = "Proyecto Quimbelo";
-constexpr int SENALES_CIERRE[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Only a run that loaded the table may write it back: otherwise the built-in
 // table would replace the stored records.
@@ -36,37 +30,10 @@ int informa_sin_libreria()
     return ESTADO_SIN_LIBRERIA;
 }
 
-void atiende_senal_de_cierre(int)
-{
-    pide_cierre();
-}
-
-// SIG_BLOCK or SIG_UNBLOCK the close signals on the calling thread.
-void enmascara_senales_de_cierre(int como)
-{
-    sigset_t senales;
-    sigemptyset(&senales);
-    for (int senal : SENALES_CIERRE)
-        sigaddset(&senales, senal);
-    pthread_sigmask(como, &senales, nullptr);
-}
-
-// After allegro_init, which installs the library's own handlers: those would end the
-// process without writing the records and the configuration.
-void instala_senales_de_cierre()
-{
-    struct sigaction accion = {};
-    accion.sa_handler = atiende_senal_de_cierre;
-    sigemptyset(&accion.sa_mask);
-    accion.sa_flags = SA_RESTART;
-    for (int senal : SENALES_CIERRE)
-        sigaction(senal, &accion, nullptr);
-}
-
 // The help asked for in a terminal goes there; so does the version, always.
 bool informe_en_terminal(int informe)
 {
-    return informe == INFORME_VERSION || (informe == INFORME_AYUDA && isatty(STDOUT_FILENO));
+    return informe == INFORME_VERSION || (informe == INFORME_AYUDA && salida_en_terminal());
 }
 
 int imprime_sin_libreria(int informe)
@@ -75,19 +42,10 @@ int imprime_sin_libreria(int informe)
     return ESTADO_INFORME_IMPRESO;
 }
 
-// Xlib calls this in whichever thread found the X connection gone, and would end the
-// process with status 1 when it returned. The files are written here as the shutdown
-// writes them, without a display; the other threads may go on meanwhile, but they only
-// wait for the X connection or a tick.
-std::atomic<bool> sin_servidor_x{false};
-
-int atiende_cierre_de_x(Display *)
+// The display server went away: the files are written here as the shutdown writes
+// them, without a display, and the run ends with ESTADO_SIN_SERVIDOR_X.
+int atiende_cierre_de_x()
 {
-    // A second thread that meets it waits for the first to end the process.
-    if (sin_servidor_x.exchange(true))
-        for (;;)
-            pause();
-    enmascara_senales_de_cierre(SIG_BLOCK);
     lprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X");
     // The ninth message would run the whole shutdown, display included.
     if (num_mensajes < MAX_MENSAJES - 2)
@@ -98,8 +56,8 @@ int atiende_cierre_de_x(Display *)
         guarda_records();
     guarda_configuracion();
     // allegro_message could reach for the display: the texts go where it would print them.
-    escribe_cola_errores(STDOUT_FILENO);
-    _exit(ESTADO_SIN_SERVIDOR_X);
+    escribe_cola_errores();
+    return ESTADO_SIN_SERVIDOR_X;
 }
 
 } // namespace
@@ -112,12 +70,12 @@ int inicializa_programa(int argc, char **argv)
         return imprime_sin_libreria(informe);
     // The library's threads start blocking the close signals: only this thread takes
     // them, and it blocks them again for the shutdown, which no signal then interrupts.
-    enmascara_senales_de_cierre(SIG_BLOCK);
+    retiene_senales_de_cierre();
     // The library would crash later in install_keyboard when it could not start. With
     // no display to show it on, the help is printed all the same.
     if (allegro_init() != 0)
         return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
-    XSetIOErrorHandler(atiende_cierre_de_x);
+    vigila_servidor_grafico(atiende_cierre_de_x);
     set_window_title(TITULO_VENTANA);
     identifica_ventana();
     set_close_button_callback(pide_cierre);
@@ -128,7 +86,7 @@ int inicializa_programa(int argc, char **argv)
     install_int_ex(cuenta_ticks, BPS_TO_TIMER(100));
     install_int_ex(cuenta_segundos, SECS_TO_TIMER(1));
     instala_senales_de_cierre();
-    enmascara_senales_de_cierre(SIG_UNBLOCK);
+    admite_senales_de_cierre();
     inicializa_cola_errores();
     fija_fin_por_desborde(finaliza_programa);
 
@@ -148,9 +106,9 @@ int inicializa_programa(int argc, char **argv)
     // Once the configuration holds the player's choice and the log takes the outcome. A
     // help run plays nothing. The device's threads start blocking the close signals too.
     if (!bit_programa(EST_AYUDA)) {
-        enmascara_senales_de_cierre(SIG_BLOCK);
+        retiene_senales_de_cierre();
         inicializa_sonido();
-        enmascara_senales_de_cierre(SIG_UNBLOCK);
+        admite_senales_de_cierre();
     }
     carga_records();
     records_cargados = true;
@@ -160,7 +118,7 @@ int inicializa_programa(int argc, char **argv)
 
 void finaliza_programa()
 {
-    enmascara_senales_de_cierre(SIG_BLOCK);
+    retiene_senales_de_cierre();
     finaliza_logging();
     sal_del_modo_grafico();
     finaliza_sonido();
@@ -174,9 +132,9 @@ void finaliza_programa()
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts
     // back the default handlers, which would end the process by the signal.
-    enmascara_senales_de_cierre(SIG_UNBLOCK);
+    admite_senales_de_cierre();
     muestra_cola_errores();
     muestra_ayuda();
-    enmascara_senales_de_cierre(SIG_BLOCK);
+    retiene_senales_de_cierre();
     allegro_exit();
 }
