@@ -60,6 +60,9 @@ constexpr int PAUSA_ESPERA_MS = 10;
 // of the library and the system; held keys are still the library's `key` array. Null
 // puts back each real one.
 void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_point (*reloj)());
+// The clock of the presses, which also times the screens that wait for a key: the
+// system's steady clock, or the test's while simula_teclado has one.
+std::chrono::steady_clock::time_point ahora_teclado();
 
 // ---- The mouse ---------------------------------------------------------------------
 // The pointer's place is the library's mouse_x and mouse_y, on the screen; the presses

@@ -30,10 +30,6 @@ int aplazada = 0;
 int (*entrada_simulada)() = nullptr;
 reloj::time_point (*reloj_simulado)() = nullptr;
 
-reloj::time_point ahora()
-{
-    return reloj_simulado ? reloj_simulado() : reloj::now();
-}
 
 bool lee_entrada(int *k)
 {
@@ -63,7 +59,7 @@ bool es_repeticion(const tecla &t, reloj::time_point ahora)
 void toma_pulsaciones(bool pulsadas[])
 {
     poll_keyboard();
-    auto momento = ahora();
+    auto momento = ahora_teclado();
     for (int k = 0; k < KEY_MAX; k++)
         pulsadas[k] = false;
     // The entries are older than the state read after them: a repeat still waiting in
@@ -101,7 +97,7 @@ void olvida_pulsaciones()
     aplazada = 0;
     poll_keyboard();
     // Whatever is held now was pressed long ago: its entries are repeats until released.
-    auto hace_mucho = ahora() - RETARDO_MINIMO_REPETICION;
+    auto hace_mucho = ahora_teclado() - RETARDO_MINIMO_REPETICION;
     for (int k = 0; k < KEY_MAX; k++)
         teclas[k] = {key[k] != 0, hace_mucho};
 }
@@ -111,4 +107,9 @@ void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_
     entrada_simulada = siguiente_entrada;
     reloj_simulado = reloj;
     aplazada = 0;
+}
+
+reloj::time_point ahora_teclado()
+{
+    return reloj_simulado ? reloj_simulado() : reloj::now();
 }

@@ -96,8 +96,8 @@ void escribe_mensaje(const char *titulo, const int32_t *puntos)
 int espera_mensaje(std::chrono::milliseconds duracion, std::initializer_list<int> teclas)
 {
     olvida_pulsaciones();
-    auto fin = std::chrono::steady_clock::now() + duracion;
-    while (std::chrono::steady_clock::now() < fin && !cierre_pedido()) {
+    auto fin = ahora_teclado() + duracion;
+    while (ahora_teclado() < fin && !cierre_pedido()) {
         if (int k = tecla_pulsada(teclas))
             return k;
         rest(PAUSA_ESPERA_MS);

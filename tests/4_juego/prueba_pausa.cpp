@@ -2,6 +2,8 @@
 // resumes, ESC leaves the game, and the game's clocks stand still meanwhile.
 #include "juego_prueba.h"
 
+#include <functional>
+
 namespace {
 
 class Pausa : public PruebaJuego {
@@ -48,6 +50,38 @@ TEST_F(Pausa, LaPausaTiraSusTicksYElSaqueEsperaDeNuevo)
         EXPECT_EQ(segundo_saque, 17);
         EXPECT_EQ((datos->estado & JUEGO_ABANDONO) != 0, c.abandona);
         teclado.avanza_ms(10);
+    }
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
+// The messages over the playfield stand for their time with no key, on the clock the
+// test drives, and a key that cuts them short does so at once.
+TEST_F(Pausa, LosMensajesDuranSuTiempoSinTecla)
+{
+    const struct {
+        const char *nombre;
+        std::function<void(datos_juego *)> muestra;
+        int ms;
+    } casos[] = {
+        {"NIVEL SUPERADO", [](datos_juego *) { muestra_nivel_superado(); }, 1500},
+        {"FIN DE LA PARTIDA", muestra_fin_de_partida, 2000},
+        {"ENHORABUENA", muestra_victoria, 2000},
+        {"NO HAY NINGUN NIVEL", [](datos_juego *) { muestra_sin_niveles(); }, 2000},
+    };
+    constexpr int PASO = 20;
+    teclado.avanza_al_leer(PASO);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int antes = teclado.ms_pasados();
+        c.muestra(datos);
+        int esperado = teclado.ms_pasados() - antes;
+        EXPECT_GE(esperado, c.ms);
+        EXPECT_LE(esperado, c.ms + 4 * PASO);
+
+        teclado.entra(KEY_SPACE);
+        antes = teclado.ms_pasados();
+        c.muestra(datos);
+        EXPECT_LE(teclado.ms_pasados() - antes, 4 * PASO);
     }
     EXPECT_TRUE(mensajes_cola().empty());
 }

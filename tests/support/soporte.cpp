@@ -56,6 +56,7 @@ void asegura_allegro()
 namespace {
 std::deque<int> entradas_simuladas;
 std::chrono::steady_clock::time_point reloj_teclado;
+std::chrono::milliseconds paso_por_lectura{0};
 
 int siguiente_entrada_simulada()
 {
@@ -68,7 +69,9 @@ int siguiente_entrada_simulada()
 
 std::chrono::steady_clock::time_point hora_simulada()
 {
-    return reloj_teclado;
+    auto leida = reloj_teclado;
+    reloj_teclado += paso_por_lectura;
+    return leida;
 }
 } // namespace
 
@@ -78,6 +81,7 @@ teclado_simulado::teclado_simulado()
     entradas_simuladas.clear();
     // Far from the clock's start, so that "long ago" is still a time.
     reloj_teclado = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    paso_por_lectura = std::chrono::milliseconds(0);
     for (int k = 0; k < KEY_MAX; k++)
         key[k] = 0;
     simula_teclado(siguiente_entrada_simulada, hora_simulada);
@@ -106,6 +110,17 @@ void teclado_simulado::sostiene(int scancode, bool abajo)
 void teclado_simulado::avanza_ms(int ms)
 {
     reloj_teclado += std::chrono::milliseconds(ms);
+}
+
+void teclado_simulado::avanza_al_leer(int ms)
+{
+    paso_por_lectura = std::chrono::milliseconds(ms);
+}
+
+int teclado_simulado::ms_pasados() const
+{
+    auto inicio = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(reloj_teclado - inicio).count());
 }
 
 static std::string crea_directorio_temporal()

@@ -80,6 +80,8 @@ public:
     void entra(int scancode);                  // an entry at the end of the key buffer
     void sostiene(int scancode, bool abajo);   // the key held, or let go
     void avanza_ms(int ms);                    // the clock moves on
+    void avanza_al_leer(int ms);               // ... and by this much at each reading
+    int ms_pasados() const;                    // the clock's time since it was made
     // A press as the library records it: the key held and its entry buffered.
     void pulsa(int scancode)
     {
