@@ -3,7 +3,7 @@
 #include "diagnostico.h"
 #include "pantalla.h"
 #include "programa.h"
-#include "juego.h"
+#include "juego_interno.h"
 #include "nivel_bench.h"
 
 #include <allegro.h>

@@ -1,7 +1,7 @@
 // fuzz_repeticion.cpp -- libFuzzer target: a recording file's bytes through the reader that
 // --repeticion and the records table use, as they come and sealed with their CRC. Whatever
 // it accepts must come back the same through the writer, and be read again unchanged.
-#include "juego.h"
+#include "juego_interno.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // datos_juego.cpp -- the game record with its four bitmaps, and the reader of the player's
 // input: held keys or the mouse for the paddle, presses and clicks for everything else.
-#include "juego.h"
+#include "juego_interno.h"
 #include "sonido.h"
 
 #include "diagnostico.h"

@@ -2,7 +2,7 @@
 #include "pantalla.h"
 
 #include "diagnostico.h"
-#include "juego.h"
+#include "juego_interno.h"
 #include "plataforma.h"
 #include "sonido.h"
 

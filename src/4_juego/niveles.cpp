@@ -1,5 +1,5 @@
 // niveles.cpp -- level files: safety checks, loading and cropping into the brick map.
-#include "juego.h"
+#include "niveles.h"
 
 #include "diagnostico.h"
 #include "plataforma.h"

@@ -1,5 +1,5 @@
 // pantalla_ayuda.cpp -- the help screen: every key of the game and what it does, on F1.
-#include "juego.h"
+#include "partida.h"
 
 #include "diagnostico.h"
 #include "pantalla.h"

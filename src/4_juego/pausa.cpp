@@ -1,5 +1,5 @@
 // pausa.cpp -- pause and help in play, and the texts over the playfield between levels and at the end.
-#include "juego.h"
+#include "partida.h"
 #include "sonido.h"
 
 #include "diagnostico.h"

@@ -1,5 +1,5 @@
 // pelota.cpp -- the ball's flight: steps of at most a pixel, the probe ring that finds walls, paddle and bricks, the bounce and the paddle's steering.
-#include "juego.h"
+#include "juego_interno.h"
 #include "sonido.h"
 
 #include "diagnostico.h"

@@ -1,6 +1,6 @@
 // raqueta.cpp -- the paddle under the arrow keys or the mouse, kept inside the playfield and
 // never pushed into the ball, and the test for a ball fallen out.
-#include "juego.h"
+#include "juego_interno.h"
 
 #include "diagnostico.h"
 

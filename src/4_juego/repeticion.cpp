@@ -1,6 +1,6 @@
 // repeticion.cpp -- recordings of games: the file format, its safe reading and writing,
 // the game being recorded and the recording being played.
-#include "juego.h"
+#include "juego_interno.h"
 
 #include "diagnostico.h"
 #include "plataforma.h"

@@ -1,6 +1,6 @@
 // zonas.cpp -- a frame's changed areas: the stale cells repainted from the brick map and
 // the changed pixels copied to the screen, each union once.
-#include "juego.h"
+#include "partida.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 #include "soporte.h"
 
 #include "pantalla.h"
-#include "juego.h"
+#include "juego_interno.h"
 
 #include <allegro.h>
 

@@ -5,7 +5,7 @@
 
 #include "diagnostico.h"
 #include "pantalla.h"
-#include "juego.h"
+#include "juego_interno.h"
 
 #include <allegro.h>
 

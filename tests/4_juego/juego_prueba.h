@@ -8,7 +8,7 @@
 #include "diagnostico.h"
 #include "pantalla.h"
 #include "programa.h"
-#include "juego.h"
+#include "juego_interno.h"
 
 #include <allegro.h>
 

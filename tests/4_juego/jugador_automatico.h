@@ -2,7 +2,7 @@
 // by tick and only ever sets mov_x, to the values the arrow keys give.
 #pragma once
 
-#include "juego.h"
+#include "juego_interno.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "diagnostico.h"
 #include "plataforma.h"
-#include "juego.h"
+#include "juego_interno.h"
 #include "records.h"
 
 #include <allegro.h>

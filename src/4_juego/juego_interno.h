@@ -1,0 +1,58 @@
+// juego_interno.h -- what the game layer's own files define for themselves and its tests
+// call directly; nothing outside the layer and its tests includes it.
+#pragma once
+
+#include "juego.h"
+
+#include <allegro.h>
+#include <string>
+
+// ---- Game record and frame ----------------------------------------------------------
+// Takes a reading of the mouse into raton_x, raton_y and raton, after mov_x is read.
+// Whichever moved last leads the paddle: an arrow held gives it back to the arrows
+// (raqueta_raton RATON_SUELTO), and then a horizontal move of the pointer with no arrow
+// held hands it to the mouse (raqueta_raton the centre under the pointer). A pointer
+// that does not move changes nothing.
+void aplica_raton(datos_juego *datos, const lectura_raton &raton);
+void inicializa_partida(datos_juego *datos); // three lives, no points
+void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
+void juega_nivel(datos_juego *datos);        // the frame loop of one level
+void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
+void dibujar_pelota(datos_juego *datos);
+void dibujar_raqueta(datos_juego *datos);
+// 1 when a cell of value `valor` needs a separating line toward (col, fila).
+int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
+
+// ---- Ball and paddle ------------------------------------------------------------------
+// Results of comprueba_posicion.
+constexpr int POS_LIBRE = 0;
+constexpr int POS_PARED_DERECHA = 1;
+constexpr int POS_PARED_IZQUIERDA = 2;
+constexpr int POS_TECHO = 3;
+constexpr int POS_RAQUETA = 4;
+constexpr int POS_LADRILLO = 6;
+
+// Probes the ring around the ball's next position and reflects the step.
+// Returns 1 only when solo_comprobar is set and something was found.
+int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
+int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
+// After a paddle contact: reduces angulo to one turn and turns it by 8 units
+// with the paddle's direction (direccion_raqueta: right turns it left), keeping it off
+// the vertical and the horizontal.
+void dirige_pelota(datos_juego *datos);
+// This tick's paddle step (16.16): mov_x's under the arrows; under the mouse, the way to
+// raqueta_raton, at most VELOCIDAD_RATON long.
+fixed paso_raqueta(const datos_juego *datos);
+// 1 when moving the paddle by `paso` would push it into the ball, else 0.
+int colision_pelota_raqueta(datos_juego *datos, fixed paso);
+
+// ---- Bricks ---------------------------------------------------------------------------
+void comprueba_si_quedan_ladrillos(datos_juego *datos);
+
+// ---- Recordings -----------------------------------------------------------------------
+std::string codifica_repeticion(const repeticion &r);
+// Rewrites the last four bytes as the CRC-32 of all before them (nothing under four):
+// the seal the writer puts on a file; the fuzzer seals its inputs to reach past it.
+void sella_repeticion(std::string *bytes);
+// What a fault code means, to complete "la repeticion '<ruta>' ...".
+const char *motivo_repeticion(int codigo);
