@@ -10,6 +10,9 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 int opcion_menu = 0;
 int nivel_menu = 1;
 
@@ -159,13 +162,15 @@ int juego()
 
 int lee_nivel_alcanzado()
 {
-    int alcanzado = get_config_int(SECCION_CONFIG, CLAVE_NIVEL_ALCANZADO, 1);
     // Never trusted: within the level numbers, and no further than the last level there is.
-    if (alcanzado > ULTIMO_NIVEL)
-        alcanzado = ULTIMO_NIVEL;
+    // The library's get_config_int reads through a long and cuts it to 32 bits, so that
+    // 2147483648 would read as a negative: the number is clamped as written.
+    const char *texto = get_config_string(SECCION_CONFIG, CLAVE_NIVEL_ALCANZADO, "1");
+    const long long leido = strtoll(texto, nullptr, 0); // the library's base; saturates
+    int alcanzado = static_cast<int>(std::clamp<long long>(leido, 1, ULTIMO_NIVEL));
     while (alcanzado > 1 && !existe_nivel(alcanzado))
         alcanzado--;
-    return alcanzado < 1 ? 1 : alcanzado;
+    return alcanzado;
 }
 
 void dibuja_menu()

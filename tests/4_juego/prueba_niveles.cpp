@@ -329,3 +329,25 @@ TEST_F(PruebaCargaNivel, RutaQueNoCabeRechazaElNivel)
     EXPECT_TRUE(hay_linea(lineas_log(), "carga_nivel: la ruta del nivel 1 no cabe en 1024 bytes"));
     EXPECT_FALSE(hay_linea(lineas_log(), "cargando"));
 }
+
+// The level reached as the menu offers it: clamped to the levels there are, whatever the
+// file says. Levels 1, 2, 4 and 5 are there (mapa02.pcx, level 3, is missing).
+TEST_F(PruebaCargaNivel, NivelAlcanzadoQuedaEntreLosNivelesPresentes)
+{
+    for (const char *f : {"mapa00.pcx", "mapa01.pcx", "mapa03.pcx", "mapa04.pcx"})
+        escribe_fichero(dir + "/levels/" + f, "");
+    struct caso {
+        const char *guardado; // null: no key
+        int ofrecido;
+    } casos[] = {
+        {nullptr, 1},        {"0", 1},           {"-4", 1},        {"2", 2},
+        {"5", 5},            {"3", 2},           {"9", 5},         {"51", 5},
+        {"60", 5},           {"2147483647", 5},  {"2147483648", 5}, {"4294967298", 5},
+        {"-2147483649", 1},  {"99999999999999999999", 5},          {"abc", 1},
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.guardado ? c.guardado : "(sin clave)");
+        set_config_string(SECCION_CONFIG, CLAVE_NIVEL_ALCANZADO, c.guardado);
+        EXPECT_EQ(lee_nivel_alcanzado(), c.ofrecido);
+    }
+}
