@@ -19,6 +19,8 @@ constexpr const char *TITULO = "TABLA DE RECORDS";
 constexpr const char *AYUDA_NOMBRE = "Escribe tu nombre y pulsa ENTER";
 constexpr const char *AYUDA_VER = "ARRIBA, ABAJO y ENTER: ver la partida";
 constexpr int PASOS_REJILLA = 16;
+// The name of a record whose entry a close request ended before any name was there.
+constexpr const char *NOMBRE_SIN_ESCRIBIR = "Sin nombre";
 
 // Watching a record's game, provided by the game.
 bool (*tiene_partida_record)(int) = nullptr;
@@ -252,11 +254,21 @@ void aniade_caracter(int caracter)
     usetc(nombre_nuevo + final, 0);
 }
 
-// Back to the name the record was inserted with, the edits dropped: ESC, or a close
-// request, which ends the entry even before a first name.
+// Back to the name the record was inserted with, the edits dropped: ESC.
 void abandona_nombre(int posicion)
 {
     ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, records_nombres[posicion]);
+}
+
+// A close request (a logout) ends the entry at once: the record keeps what was typed so
+// far, else the name it was offered, else a neutral one; never an empty name, which the
+// file would give back as another and so part the record from its game.
+void cierra_nombre(int posicion)
+{
+    if (!tiene_algo_mas_que_espacios(nombre_nuevo))
+        ustrzcpy(nombre_nuevo, sizeof nombre_nuevo,
+                 records_nombres[posicion][0] ? records_nombres[posicion] : NOMBRE_SIN_ESCRIBIR);
+    copia_nombre_al_record(posicion);
 }
 
 void pide_nombre(int posicion)
@@ -272,7 +284,7 @@ void pide_nombre(int posicion)
             return;
         }
         if (cierre_pedido()) {
-            abandona_nombre(posicion);
+            cierra_nombre(posicion);
             return;
         }
         while (keypressed())

@@ -1,0 +1,122 @@
+// guardados.cpp -- saves that something interrupts, through the real executable: a close
+// request (a logout) in name entry, and a copy stopped while it holds the lock.
+#include "e2e.h"
+
+#include "juego.h"
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+const pantalla P320 = pantalla::de_tamano(320, 200);
+
+// The name kept in a recording of repeticiones/, "" when it holds no game of this build.
+std::string nombre_de_repeticion(const std::string &ruta)
+{
+    repeticion r;
+    int version = 0;
+    if (decodifica_repeticion(lee_fichero(ruta), &r, &version) != REPETICION_BIEN)
+        return "";
+    return r.nombre;
+}
+
+// One copy of the game in its own X server, from a folder shared or its own.
+struct copia {
+    servidor_x x;
+    std::unique_ptr<proceso> juego;
+    std::string ventana;
+
+    void arranca(const directorio_juego &d)
+    {
+        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
+        ventana = ventana_de_tamano(x.display, 320, 200);
+        ASSERT_FALSE(ventana.empty());
+        ASSERT_TRUE(espera_menu());
+    }
+    bool espera_menu()
+    {
+        return espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; },
+                            15);
+    }
+    // A game ended at once by ESC: 0 points, which beat every stored score here, so the
+    // name box opens on the row given.
+    void juega_hasta_el_nombre(int fila)
+    {
+        pulsa_tecla(x.display, ventana, "Return");
+        ASSERT_TRUE(espera_hasta(
+            [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
+        // Play reads ESC from the key buffer, also pressed while its level loads.
+        pulsa_tecla(x.display, ventana, "Escape");
+        ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
+    }
+};
+
+// A logout (SIGTERM) while the name box is open: the record keeps the name typed so far,
+// else the one it was offered, else "Sin nombre"; and its game stays with it, through the
+// exit's clean-up and the next start.
+TEST(GuardadoInterrumpido, CierreEnLaEntradaDeNombreConservaNombreYPartida)
+{
+    const struct {
+        const char *caso;
+        const char *primero;  // the name ENTER accepts for a first record, or none
+        const char *teclas;   // typed in the last name entry before the close request
+        bool borra;           // the offered name erased first
+        const char *esperado; // the name of the record the close request ends
+    } casos[] = {
+        {"typed so far", nullptr, "An", false, "An"},
+        {"nothing typed, first record", nullptr, "", false, "Sin nombre"},
+        {"the offered name erased", "Bea", "", true, "Bea"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        directorio_juego d(true);
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(320, 200));
+        guarda_records(d.fichero("quimbelo.rec"), {-1, -2, -3, -4, -5, -6, -7, -8});
+        copia a;
+        a.arranca(d);
+        int fila = 0;
+        if (c.primero) {
+            a.juega_hasta_el_nombre(fila);
+            ASSERT_TRUE(escribe_nombre(a.x.display, a.ventana, P320, fila, c.primero, c.primero));
+            pulsa_tecla(a.x.display, a.ventana, "Return", 0);
+            ASSERT_TRUE(a.espera_menu());
+            fila++;
+        }
+        a.juega_hasta_el_nombre(fila);
+        if (c.borra) {
+            teclea(a.x.display, a.ventana, "BackSpace BackSpace BackSpace");
+            // The cursor lit on the box's first cell: the name is empty.
+            const int x = 320 / 2 - 56 + 9, y = 16 * fila + 200 / 2 - 68 + 13;
+            ASSERT_TRUE(espera_hasta(
+                [&] { return captura(a.x.display, a.ventana).pixel(x, y) == 0; }, 5));
+        }
+        if (c.teclas[0]) {
+            ASSERT_TRUE(escribe_nombre(a.x.display, a.ventana, P320, fila, c.teclas, c.teclas));
+        }
+        kill(a.juego->pid(), SIGTERM);
+        auto r = a.juego->espera(20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, 0) << r.salida;
+        auto tabla = lee_records(d.fichero("quimbelo.rec"));
+        EXPECT_EQ(tabla[fila], std::make_pair(0, std::string(c.esperado)));
+        for (int i = 0; i <= fila; i++)
+            EXPECT_EQ(nombre_de_repeticion(d.fichero("repeticiones/record" + std::to_string(i + 1) +
+                                                     ".qrp")),
+                      tabla[i].second)
+                << "record" << i + 1 << ".qrp";
+        // The next start keeps the game with its entry too.
+        a.arranca(d);
+        pulsa_tecla(a.x.display, a.ventana, "Escape");
+        ASSERT_EQ(a.juego->espera(20).estado, 0);
+        EXPECT_EQ(nombre_de_repeticion(d.fichero("repeticiones/record" + std::to_string(fila + 1) +
+                                                 ".qrp")),
+                  c.esperado);
+    }
+}
+
+} // namespace
