@@ -294,9 +294,9 @@ TEST_F(MenuEnVentana, BotonDeCierreYSenalesTerminanComoSalir)
     }
 }
 
-// SIGTERM on the records table closes it as ESC does; in name entry it drops the typed
-// name as ESC does, and the record keeps the name it entered the table with.
-TEST_F(MenuEnVentana, SenalEnLaTablaYEnElNombreTerminanComoEsc)
+// SIGTERM on the records table closes it as ESC does; in name entry it ends the entry,
+// and the record keeps the name typed so far.
+TEST_F(MenuEnVentana, SenalEnLaTablaYEnElNombreTerminanLaEntrada)
 {
     // The records view from the menu.
     pon_records({500, 400, 300, 200, 100, 50, 20, 10});
@@ -319,8 +319,8 @@ TEST_F(MenuEnVentana, SenalEnLaTablaYEnElNombreTerminanComoEsc)
     kill(juego->pid(), SIGTERM);
     espera_fin_normal();
     auto tabla = e2e::lee_records(d.fichero("quimbelo.rec"));
-    EXPECT_EQ(tabla[5].first, 0);
-    EXPECT_EQ(tabla[5].second.find("Zq"), std::string::npos) << "the typed name was kept";
+    // The record keeps the name typed so far (tests/e2e/guardados.cpp has the other cases).
+    EXPECT_EQ(tabla[5], (std::pair<int, std::string>{0, "Zq"}));
     EXPECT_EQ(tabla[6], (std::pair<int, std::string>{-1, "Jugador 6"}));
 }
 
