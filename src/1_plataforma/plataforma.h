@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -93,6 +94,12 @@ void olvida_raton();
 // Sends what has been drawn on the screen to the X server now, under the library's
 // lock; nothing without a display (the library's system without one, say).
 void envia_pantalla();
+// Gives the library's window the game's instance and class names and its icon (ARGB
+// rows of each size, each after its width and height, as _NET_WM_ICON holds them), by
+// which window managers match it with the game's desktop entry. Nothing without an X
+// window.
+void identifica_ventana(const char *instancia, const char *clase, const uint32_t *icono,
+                        size_t tam_icono);
 // The library's X input thread reads the configuration when the keyboard's mapping
 // changes (a layout switched, a key remapped by a tool): a configuration swapped under it
 // (push_config_state, pop_config_state, set_config_file, set_config_data) is freed memory,
@@ -235,6 +242,30 @@ constexpr int FICHERO_NO_REGULAR = -2;
 // without opening it: FICHERO_NO_REGULAR, or -1 with EISDIR for a folder. The
 // descriptor, or -1 with errno.
 int abre_fichero_regular(const char *nativa, int banderas, int modo);
+
+// ---- Single files by descriptor --------------------------------------------------------
+// Opens a native name for reading without ever blocking (a FIFO named so cannot hang
+// the game): the descriptor, or -1 with errno. Closed with cierra_fichero (-1 does nothing).
+int abre_para_leer(const char *nativa);
+void cierra_fichero(int fd);
+// The size of the open file, or -1 when it is not a regular file.
+long long tam_fichero_regular(int fd);
+// Reads exactly n bytes at that position, or fails.
+bool lee_en(int fd, long long posicion, unsigned char *buf, size_t n);
+// Whether a native name (null: no) is a regular file.
+bool es_fichero_regular(const char *nativa);
+// Removes a native name: 0, or -1 with errno.
+int borra_fichero(const char *nativa);
+// A native name opened for appending, created when missing; null when it cannot be, and
+// then *no_regular (when given) tells a FIFO, device or folder, which is never opened.
+std::FILE *abre_para_anadir(const char *nativa, bool *no_regular);
+// The system's name of the running file: absolute, the real bytes, every link resolved,
+// so that a link on PATH leads to the game's real folder; failing that, `argumento` (the
+// first argument) resolved the same way when it names a folder. Empty when neither works.
+std::string lee_ejecutable(const char *argumento);
+// The library's values of the processor and the system (check_cpu, os_type), read
+// without starting it: no display needed.
+void lee_valores_del_sistema();
 
 // A configuration text in an anonymous memory file, for the library to read with
 // set_config_file(ruta) and to write its own format into (flush_config_file).

@@ -13,9 +13,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 mensaje_log *log_inicio = nullptr;
 mensaje_log *log_fin = nullptr;
 uint32_t log_num = 0;
@@ -50,13 +47,9 @@ FILE *abre_fichero_log(const char *ruta, bool *no_regular = nullptr)
 {
     char nombre[TAM_RUTA];
     const char *nativa = ruta_para_sistema(ruta, nombre, sizeof nombre);
-    int fd = nativa ? abre_fichero_regular(nativa, O_WRONLY | O_APPEND | O_CREAT, 0666) : -1;
     if (no_regular)
-        *no_regular = fd == FICHERO_NO_REGULAR;
-    FILE *fichero = fd >= 0 ? fdopen(fd, "a") : nullptr;
-    if (fd >= 0 && !fichero)
-        close(fd);
-    return fichero;
+        *no_regular = false;
+    return nativa ? abre_para_anadir(nativa, no_regular) : nullptr;
 }
 
 mensaje_log *crea_centinela()

@@ -3,8 +3,6 @@
 #include "diagnostico.h"
 
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
-#include <allegro/platform/aintunix.h>
 
 #include <cstdarg>
 #include <cstddef>
@@ -88,13 +86,6 @@ void informa_version(destino a)
     if (const char *sistema = busca_texto(SISTEMAS, os_type))
         informa(a, "%s", sistema);
     informa(a, "-----\n");
-}
-
-// The values the library's start-up fills in, without starting it: no display needed.
-void lee_valores_del_sistema()
-{
-    check_cpu();
-    _unix_read_os_type();
 }
 
 } // namespace

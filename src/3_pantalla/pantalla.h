@@ -69,7 +69,7 @@ constexpr const char *CLASE_VENTANA = "Quimbelo";     // StartupWMClass names it
 // of _NET_WM_ICON).
 extern const uint32_t icono_ventana[];
 extern const size_t tam_icono_ventana;
-// Gives the library's X11 window the game's class and icon; nothing on another system.
+// Gives the library's window the game's class and icon (identifica_ventana below).
 // Called once, after allegro_init and before the first mode is set.
 void identifica_ventana();
 

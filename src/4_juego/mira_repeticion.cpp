@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
 
 namespace {
 
@@ -106,7 +105,7 @@ void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes)
         char conversion[TAM_RUTA];
         const char *nativa = ruta_para_sistema(rutas[i], conversion, sizeof conversion);
         if (quita_sobrantes && nativa)
-            unlink(nativa);
+            borra_fichero(nativa);
     }
 }
 

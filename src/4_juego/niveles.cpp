@@ -7,10 +7,6 @@
 #include <cstdio>
 #include <cstdint>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int ULTIMO_FICHERO = 50;    // past this file number a failed load ends the game
@@ -22,19 +18,6 @@ constexpr int LADO_MAXIMO_PCX = 1024; // levels are 50 x 40; anything far bigger
 int lee_palabra(const unsigned char *p)
 {
     return p[0] | (p[1] << 8);
-}
-
-// Reads exactly n bytes at offset, or fails.
-bool lee_en(int fd, long offset, unsigned char *buf, size_t n)
-{
-    size_t leidos = 0;
-    while (leidos < n) {
-        ssize_t r = pread(fd, buf + leidos, n - leidos, offset + static_cast<long>(leidos));
-        if (r <= 0)
-            return false;
-        leidos += static_cast<size_t>(r);
-    }
-    return true;
 }
 
 void decodifica_cabecera(const unsigned char *h, cabecera_pcx *cabecera)
@@ -57,7 +40,7 @@ int abre_pcx(const char *ruta, const char **motivo)
         *motivo = "tiene un nombre demasiado largo";
         return -1;
     }
-    int fd = open(nativa, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = abre_para_leer(nativa);
     if (fd < 0)
         *motivo = "no se puede abrir";
     return fd;
@@ -67,12 +50,12 @@ int abre_pcx(const char *ruta, const char **motivo)
 // comprueba_fichero_pcx.
 int comprueba_descriptor_pcx(int fd, const char **motivo)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const long long tam = tam_fichero_regular(fd);
+    if (tam < 0) {
         *motivo = "no es un fichero regular";
         return 3;
     }
-    if (st.st_size < TAM_CABECERA_PCX + TAM_PALETA_PCX) {
+    if (tam < TAM_CABECERA_PCX + TAM_PALETA_PCX) {
         *motivo = "es demasiado corto para una imagen PCX de 8 bits";
         return 4;
     }
@@ -105,7 +88,7 @@ int comprueba_descriptor_pcx(int fd, const char **motivo)
         return 9;
     }
     unsigned char marca = 0;
-    if (!lee_en(fd, st.st_size - TAM_PALETA_PCX, &marca, 1) || marca != MARCA_PALETA_PCX) {
+    if (!lee_en(fd, tam - TAM_PALETA_PCX, &marca, 1) || marca != MARCA_PALETA_PCX) {
         *motivo = "no tiene la marca de paleta 0x0C antes de sus 768 bytes finales";
         return 10;
     }
@@ -129,7 +112,7 @@ int comprueba_fichero_pcx(const char *ruta, const char **motivo)
     if (fd < 0)
         return 2;
     int r = comprueba_descriptor_pcx(fd, motivo);
-    close(fd);
+    cierra_fichero(fd);
     return r;
 }
 
@@ -143,10 +126,9 @@ int lee_cabecera_pcx(const char *ruta, cabecera_pcx *cabecera)
     int fd = abre_pcx(ruta, &motivo);
     if (fd < 0)
         return 1;
-    struct stat st;
     unsigned char h[TAM_CABECERA_PCX];
-    bool leida = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lee_en(fd, 0, h, sizeof h);
-    close(fd);
+    bool leida = tam_fichero_regular(fd) >= 0 && lee_en(fd, 0, h, sizeof h);
+    cierra_fichero(fd);
     if (!leida)
         return 1;
     decodifica_cabecera(h, cabecera);
@@ -224,8 +206,7 @@ bool existe_nivel(int numero)
     if (necesarios < 0 || necesarios >= static_cast<int>(sizeof ruta))
         return false;
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
-    struct stat st;
-    return nativa && stat(nativa, &st) == 0 && S_ISREG(st.st_mode);
+    return es_fichero_regular(nativa);
 }
 
 int carga_nivel(datos_juego *datos, int *nivel)

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,25 +31,6 @@ bool convierte_argumento(const char *argumento, char *destino, int tam)
     if (convertido != destino)
         ustrzcpy(destino, tam, convertido);
     return ustrlen(destino) == static_cast<int>(strlen(argumento)) && cabe_en(destino, tam);
-}
-
-// The kernel's name of the running file: absolute, the real bytes, every symbolic
-// link resolved, so that a link on PATH leads to the game's real folder. Without
-// /proc, the first argument resolved the same way. Empty when neither works.
-std::string lee_ejecutable(const char *argumento)
-{
-    char enlace[4 * TAM_RUTA];
-    ssize_t n = readlink("/proc/self/exe", enlace, sizeof enlace);
-    if (n > 0 && n < static_cast<ssize_t>(sizeof enlace))
-        return std::string(enlace, static_cast<size_t>(n));
-    std::string ruta;
-    if (argumento && strchr(argumento, '/')) {
-        char *real = realpath(argumento, nullptr);
-        if (real)
-            ruta = real;
-        free(real);
-    }
-    return ruta;
 }
 
 int rechaza_ruta(const char *motivo, const char *ruta)
@@ -155,7 +134,12 @@ int informe_pedido(int argc, char **argv)
 {
     // The options are ASCII: no library is needed to compare them in any letter case.
     auto es = [](const char *argumento, const char *opcion) {
-        return strcasecmp(argumento, opcion) == 0;
+        auto minuscula = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        for (; *argumento && *opcion; argumento++, opcion++)
+            if (minuscula(static_cast<unsigned char>(*argumento)) !=
+                minuscula(static_cast<unsigned char>(*opcion)))
+                return false;
+        return *argumento == *opcion;
     };
     for (int i = 1; i < argc; i++) {
         if (es(argv[i], "-h") || es(argv[i], "--help"))
