@@ -1,6 +1,7 @@
 // quimbelo_niveles.cpp -- the level maker's tool: turns a level's text grid into the
 // PCX file the game loads, turns a PCX back into text, and checks a PCX as the game sees it.
 #include "juego.h"
+#include "jugador_automatico.h"
 
 #include <allegro.h>
 
@@ -269,6 +270,49 @@ static std::vector<region> busca_regiones(const celdas &mapa)
     return regiones;
 }
 
+// ---- Droughts ------------------------------------------------------------------------------
+
+// Ticks as seconds with one decimal, "12,3".
+static std::string segundos_de(int32_t ticks)
+{
+    char texto[32];
+    snprintf(texto, sizeof texto, "%d,%d", ticks / 100, ticks / 10 % 10);
+    return texto;
+}
+
+// Plays the map with the headless player from several serves and prints the longest time
+// without a point, so that a hunt for the last cells shows before a player meets it.
+static void informa_sequias(const celdas &mapa)
+{
+    datos_juego *datos = inicializa_jugador_automatico();
+    BITMAP *bmp = create_bitmap_ex(8, MAPA_ANCHO, MAPA_ALTO);
+    if (!datos || !bmp) {
+        printf("  sequia: no se puede medir, no hay memoria\n");
+        if (bmp)
+            destroy_bitmap(bmp);
+        finaliza_jugador_automatico(datos);
+        vuelca_cola_errores();
+        return;
+    }
+    for (int j = 0; j < MAPA_ALTO; j++)
+        for (int i = 0; i < MAPA_ANCHO; i++)
+            bmp->line[j][i] = mapa[j * MAPA_ANCHO + i];
+    medida_nivel m = mide_nivel(datos, bmp);
+    destroy_bitmap(bmp);
+    finaliza_jugador_automatico(datos);
+    vuelca_cola_errores();
+
+    std::string lista;
+    int superadas = 0;
+    for (const resultado_nivel &r : m.partidas) {
+        lista += (lista.empty() ? "" : " ") + segundos_de(r.sequia);
+        superadas += r.superado;
+    }
+    printf("  sequia: %s s como mucho sin un punto (jugador automatico, %d saques: %s s)\n",
+           segundos_de(m.sequia).c_str(), SAQUES_MEDIDOS, lista.c_str());
+    printf("  superado en %d de %d partidas de tres vidas\n", superadas, SAQUES_MEDIDOS);
+}
+
 // ---- Commands -------------------------------------------------------------------------------
 
 static int genera(const char *fuente, const char *destino)
@@ -403,6 +447,7 @@ static int comprueba(const char *ruta)
         printf("  ERROR: no hay ladrillos: el nivel no se puede terminar\n");
         return SALIDA_SIN_LADRILLOS;
     }
+    informa_sequias(mapa);
     printf("  valido\n");
     return SALIDA_VALIDO;
 }

@@ -14,10 +14,7 @@
 // held hands it to the mouse (raqueta_raton the centre under the pointer). A pointer
 // that does not move changes nothing.
 void aplica_raton(datos_juego *datos, const lectura_raton &raton);
-void inicializa_partida(datos_juego *datos); // three lives, no points
-void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
 void juega_nivel(datos_juego *datos);        // the frame loop of one level
-void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
 void dibujar_pelota(datos_juego *datos);
 void dibujar_raqueta(datos_juego *datos);
 // 1 when a cell of value `valor` needs a separating line toward (col, fila).

@@ -111,6 +111,11 @@ int bucle_juego(datos_juego *datos, int primer_nivel = 1);
 // 0; 1 for a null pointer; ESTADO_REPETICION_MALA when the game came apart from the
 // recording (reported).
 int reproduce_partida(datos_juego *datos, const struct repeticion *r, const char *nombre);
+// The steps of play without its frame loop, for a player that drives the game tick by
+// tick without a screen (the level tool's headless player).
+void inicializa_partida(datos_juego *datos); // three lives, no points
+void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
+void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
 
 // ---- Pause and the end of a game -------------------------------------------------------------
 // For the length of a game, a loss of the window's keyboard focus asks for a pause.

@@ -243,6 +243,30 @@ TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
     EXPECT_NE(s.texto.find("bajo.pcx:"), std::string::npos);
 }
 
+// The checker plays the level with the headless player from several serves and prints the
+// longest time without a point: seconds with one decimal, the worst first, then each serve's.
+TEST_F(HerramientaNiveles, CompruebaMideLaSequiaMasLargaDelNivel)
+{
+    mapa_celdas m;
+    // Four bands across the field: whatever the ball does going up, it meets one.
+    for (int y = 4; y < 8; y++)
+        for (int x = 0; x < MAPA_ANCHO; x++)
+            m[{x, y}] = 4 + y % 2;
+    guarda_pcx(dir + "/bandas.pcx", MAPA_ANCHO, MAPA_ALTO, m);
+    salida_herramienta s = herramienta("comprueba " + dir + "/bandas.pcx");
+    EXPECT_EQ(s.estado, 0) << s.texto;
+    int entero = -1, decima = -1;
+    size_t p = s.texto.find("  sequia: ");
+    ASSERT_NE(p, std::string::npos) << s.texto;
+    ASSERT_EQ(sscanf(s.texto.c_str() + p, "  sequia: %d,%d s como mucho sin un punto", &entero, &decima), 2)
+        << s.texto;
+    // The serve wait alone is 1.5 s; a band is met on the first flights.
+    EXPECT_GE(entero * 10 + decima, 15) << s.texto;
+    EXPECT_LT(entero * 10 + decima, 100) << s.texto;
+    EXPECT_NE(s.texto.find("(jugador automatico, 4 saques: "), std::string::npos) << s.texto;
+    EXPECT_NE(s.texto.find("superado en 4 de 4 partidas de tres vidas"), std::string::npos) << s.texto;
+}
+
 // An image editor shows a level in the game's colours: entry v of the palette the tool
 // writes is the brick colour of v mod 16.
 TEST_F(HerramientaNiveles, LaPaletaDelPcxEsLaDeLosLadrillos)

@@ -4,7 +4,6 @@
 #include "jugador_automatico.h"
 
 #include "pantalla.h"
-#include "programa.h"
 
 #include <allegro.h>
 
@@ -157,12 +156,14 @@ int32_t dificultad(const resultado_nivel &r)
 }
 
 resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks,
-                                       bool sin_perder)
+                                       bool sin_perder, int saque_inicial)
 {
     resultado_nivel r;
     blit(mapa, datos->ladrillos, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
     plan = plan_jugador{};
     srand(1); // the sequence of a run that never seeds
+    for (int i = 0; i < saque_inicial; i++)
+        rand();
     inicializa_partida(datos);
     prepara_saque(datos);
     int espera = TICKS_SAQUE;
@@ -207,4 +208,55 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
     r.vidas = datos->vidas;
     r.puntos = datos->puntos;
     return r;
+}
+
+medida_nivel mide_nivel(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks)
+{
+    medida_nivel m;
+    for (int i = 0; i < SAQUES_MEDIDOS; i++) {
+        m.partidas[i] = juega_nivel_automatico(datos, mapa, limite_ticks, false, i);
+        if (m.partidas[i].sequia > m.sequia) {
+            m.sequia = m.partidas[i].sequia;
+            m.peor = i;
+        }
+    }
+    return m;
+}
+
+namespace {
+BITMAP *pantalla_sustituta = nullptr;
+bool listas_propias = false; // the erase lists were made here, not by the graphics mode
+} // namespace
+
+datos_juego *inicializa_jugador_automatico()
+{
+    if (!lista_repintado) {
+        if (inicializa_lista_borrado() != 0)
+            return nullptr;
+        listas_propias = true;
+    }
+    if (!screen) {
+        // The serve paints the frame on the screen.
+        pantalla_sustituta = create_bitmap(320, 200);
+        if (!pantalla_sustituta)
+            return nullptr;
+        screen = pantalla_sustituta;
+    }
+    return inicializa_datos_juego();
+}
+
+void finaliza_jugador_automatico(datos_juego *datos)
+{
+    destruye_datos_juego(datos);
+    if (pantalla_sustituta && screen == pantalla_sustituta)
+        screen = nullptr;
+    for (BITMAP **b : {&mapa_copia, &mapa_llegada, &pantalla_sustituta})
+        if (*b) {
+            destroy_bitmap(*b);
+            *b = nullptr;
+        }
+    if (listas_propias) {
+        finaliza_motor_grafico();
+        listas_propias = false;
+    }
 }
