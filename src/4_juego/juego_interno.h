@@ -15,6 +15,9 @@
 // that does not move changes nothing.
 void aplica_raton(datos_juego *datos, const lectura_raton &raton);
 void juega_nivel(datos_juego *datos);        // the frame loop of one level
+// The library's call, from its own thread, when the window loses the keyboard focus:
+// the next pausa_pedida asks for one pause.
+void al_perder_el_foco();
 void dibujar_pelota(datos_juego *datos);
 void dibujar_raqueta(datos_juego *datos);
 // 1 when a cell of value `valor` needs a separating line toward (col, fila).

@@ -43,11 +43,6 @@ constexpr auto DURACION_NIVEL_SUPERADO = std::chrono::milliseconds(1500);
 // Raised by the library's own thread when the window loses the keyboard focus.
 std::atomic<bool> foco_perdido{false};
 
-void al_perder_el_foco()
-{
-    foco_perdido.store(true);
-}
-
 int color_mensaje()
 {
     return makecol(255, 255, 0);
@@ -130,6 +125,11 @@ void vuelve_de_la_ayuda()
 }
 
 } // namespace
+
+void al_perder_el_foco()
+{
+    foco_perdido.store(true);
+}
 
 void vigila_foco()
 {

@@ -27,6 +27,30 @@ TEST_F(Pausa, PPideLaPausaYSoloElla)
     EXPECT_EQ(pausa_pedida(datos), 0);
 }
 
+// A focus lost, however often the library says so before the game looks, is one pause;
+// one lost during the pause is not another pause after it.
+TEST_F(Pausa, PerderElFocoPideUnaSolaPausa)
+{
+    vigila_foco();
+    al_perder_el_foco();
+    al_perder_el_foco();
+    recoge_entrada_usuario(datos);
+    EXPECT_EQ(pausa_pedida(datos), 1);
+    EXPECT_EQ(pausa_pedida(datos), 0);
+
+    int32_t segundo_saque = 0;
+    al_perder_el_foco();
+    teclado.entra(KEY_P);
+    pausa_partida(datos, &segundo_saque);
+    recoge_entrada_usuario(datos);
+    EXPECT_EQ(pausa_pedida(datos), 0);
+
+    al_perder_el_foco();
+    deja_de_vigilar_foco();
+    EXPECT_EQ(pausa_pedida(datos), 0);
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
 // The timer thread went on counting during the pause: those ticks are dropped, not run
 // after it, and a waiting serve waits its one to two seconds again from the end.
 TEST_F(Pausa, LaPausaTiraSusTicksYElSaqueEsperaDeNuevo)
