@@ -391,7 +391,7 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     empieza_reproduccion(r);
     repeticion_actual = {};
     repeticion_actual.deja_entre_niveles = r->deja_entre_niveles;
-    fija_rotulo_marcador("REPETICION", nombre ? nombre : "");
+    fija_rotulo_marcador("REPETICIÓN", nombre ? nombre : "");
     int niveles_cargados;
     bool sin_mas_niveles, superado;
     juega_niveles(datos, r->nivel_inicial, &niveles_cargados, &sin_mas_niveles, &superado);

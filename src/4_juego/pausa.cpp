@@ -255,6 +255,6 @@ void muestra_sin_niveles()
     rectfill(screen, origen_x, origen_y, origen_x + escala * ANCHO_CAMPO - 1,
              origen_y + escala * ALTO_CAMPO - 1, makecol(0, 0, 0));
     escribe_en_campo({20, TITULO_Y, FIN_ANCHO, TITULO_ALTO}, color_mensaje(),
-                     "NO HAY NINGUN NIVEL");
+                     "NO HAY NINGÚN NIVEL");
     espera_mensaje(DURACION_MENSAJE, {KEY_SPACE, KEY_ENTER, KEY_ESC});
 }

@@ -307,6 +307,48 @@ TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
     EXPECT_FALSE(sal().senal);
 }
 
+// The help's two pages: the keys, then how the game is played, with a yellow heading for
+// each rule set. Left and Right turn the pages either way round and reach nothing behind:
+// with two levels reached, an arrow that got through would start the game at the second.
+TEST_F(PausaEnVentana, LaAyudaPasaDePaginaConLasFlechas)
+{
+    prepara_dos_niveles(d.ruta);
+    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO) + "nivel_alcanzado = 2\n");
+    arranca_juego();
+    // Yellow pixels in a band of screen rows.
+    auto amarillos_entre = [&](const imagen &img, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int i = 0; i < ANCHO; i++)
+                n += img.pixel(i, y) == amarillo;
+        return n;
+    };
+    // The page shown: the title in the top band, and on the second page the headings in
+    // the body above the way out at the foot; 0 for no help.
+    auto pagina = [&]() {
+        imagen img = foto();
+        if (p.seleccion_menu(img) >= 0 || amarillos_entre(img, 0, ALTO / 7) < 500)
+            return 0;
+        return amarillos_entre(img, ALTO / 7, 4 * ALTO / 5) > 300 ? 2 : 1;
+    };
+    pulsa("F1");
+    ASSERT_TRUE(espera_hasta([&] { return pagina() == 1; }, 5)) << "the help opened elsewhere";
+    for (const auto &[tecla, esperada] : std::vector<std::pair<const char *, int>>{
+             {"Right", 2}, {"Left", 1}, {"Left", 2}, {"Left", 1}, {"Right", 2}}) {
+        SCOPED_TRACE(tecla);
+        pulsa(tecla);
+        ASSERT_TRUE(espera_hasta([&] { return pagina() == esperada; }, 3)) << "page " << esperada;
+    }
+    foto().guarda_png(d.fichero("ayuda_2.png"));
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 5)) << "no menu";
+    EXPECT_FALSE(en_log(INICIO_PARTIDA)) << "ENTER on the help started a game";
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: cargando"); }, 10));
+    EXPECT_TRUE(en_log("mapa00.pcx")) << "an arrow on the help moved the menu's level";
+    EXPECT_FALSE(sal().senal);
+}
+
 // ESC still ends the game from a pause.
 TEST_F(PausaEnVentana, EscapeDesdeLaPausaTerminaLaPartida)
 {
