@@ -31,6 +31,7 @@ void separa_mensaje(char *hueco)
 }
 
 void (*fin_por_desborde)() = nullptr;
+bool sellada = false;
 
 // The ground's reports, in the two channels.
 void error_del_suelo(const char *texto)
@@ -55,12 +56,18 @@ void inicializa_cola_errores()
     for (int i = MAX_MENSAJES - 1; i >= 0; i--)
         cola_errores[i][0] = '\0';
     num_mensajes = 0;
+    sellada = false;
     fija_canales_aviso({error_del_suelo, error_del_suelo_una_vez, traza_del_suelo});
 }
 
 void fija_fin_por_desborde(void (*fin)())
 {
     fin_por_desborde = fin;
+}
+
+void sella_cola_errores()
+{
+    sellada = true;
 }
 
 int eprintf(const char *formato, ...)
@@ -83,6 +90,8 @@ int eprintf(const char *formato, ...)
     if (num_mensajes == MENSAJES_DESBORDE) {
         eprintf("\neprintf: Desborde, %d mensajes pendientes en la cola de errores.",
                 MENSAJES_DESBORDE);
+        if (sellada)
+            return num_mensajes;
         if (fin_por_desborde)
             fin_por_desborde();
         exit(ESTADO_DESBORDE);

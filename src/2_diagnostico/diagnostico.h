@@ -23,6 +23,10 @@ constexpr int ESTADO_DESBORDE = 10;
 // What the run does before it ends on an overflow: the program's shutdown, set by the
 // start-up. Null (the default) ends the run at once.
 void fija_fin_por_desborde(void (*fin)());
+// For an end already under way that must run no other (the display server's loss):
+// from now on the message that fills the queue ends nothing, its notice is queued and
+// later messages are dropped. Until inicializa_cola_errores.
+void sella_cola_errores();
 
 // Queues one message (cut to fit its slot). Returns the number of messages now
 // queued, or 10 without storing when the queue is full. The ninth message

@@ -115,11 +115,16 @@ void inicializa_sonido()
             activo ? "activado" : "desactivado");
 }
 
-void finaliza_sonido()
+void guarda_eleccion_sonido()
 {
     if (activo != activo_leido)
         set_config_int(SECCION_CONFIG, CLAVE_SONIDO, activo ? 1 : 0);
     activo_leido = activo;
+}
+
+void finaliza_sonido()
+{
+    guarda_eleccion_sonido();
     if (!instalado)
         return;
     remove_sound();

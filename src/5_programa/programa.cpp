@@ -42,25 +42,25 @@ int imprime_sin_libreria(int informe)
     return ESTADO_INFORME_IMPRESO;
 }
 
-// The display server went away: the files are written here as the shutdown writes
-// them, without a display, and the run ends with ESTADO_SIN_SERVIDOR_X.
+} // namespace
+
 int atiende_cierre_de_x()
 {
+    // An overflow would run the whole shutdown, display and sound device included.
+    sella_cola_errores();
     lprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X");
-    // The ninth message would run the whole shutdown, display included.
-    if (num_mensajes < MAX_MENSAJES - 2)
-        eprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X; el juego termina");
     finaliza_logging();
     anota_modo_grafico();
-    if (records_cargados)
-        guarda_records();
+    guarda_eleccion_sonido();
+    if (records_cargados && guarda_records())
+        asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
+    // Last: the failures of the writes above take the room there is before it.
+    eprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X; el juego termina");
     // allegro_message could reach for the display: the texts go where it would print them.
     escribe_cola_errores();
     return ESTADO_SIN_SERVIDOR_X;
 }
-
-} // namespace
 
 int inicializa_programa(int argc, char **argv)
 {

@@ -23,6 +23,12 @@ constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 // followed by finaliza_programa().
 int inicializa_programa(int argc, char **argv);
 
+// What the display server's loss runs instead of the shutdown (vigila_servidor_grafico):
+// everything finaliza_programa stores is written, the log closed and the queued
+// messages printed on standard output, and nothing touches the display or the sound
+// device, even when the queue fills. Returns ESTADO_SIN_SERVIDOR_X.
+int atiende_cierre_de_x();
+
 // Fixed shutdown sequence; safe after a partial start-up and when re-entered
 // from an error-queue overflow. The close signals stay blocked until the records and
 // the configuration are written: a second request cannot interrupt that.

@@ -113,3 +113,20 @@ TEST_F(ColaErrores, MensajeLargoCabeEnSuHueco)
 }
 
 } // namespace
+
+// Sealed by an end under way, the queue ends nothing when it fills: the notice takes
+// the last slot and what comes later is dropped.
+TEST_F(ColaErrores, ColaSelladaNoTerminaAlLlenarse)
+{
+    fija_fin_por_desborde(muestra_cola_en_stderr);
+    sella_cola_errores();
+    for (int i = 1; i <= 12; i++)
+        eprintf("fallo %d", i);
+    fija_fin_por_desborde(nullptr);
+    auto v = mensajes_cola();
+    ASSERT_EQ(v.size(), size_t(MAX_MENSAJES));
+    EXPECT_EQ(v[8], "\nfallo 9");
+    EXPECT_NE(v[9].find("eprintf: Desborde, 9 mensajes pendientes"), std::string::npos) << v[9];
+    inicializa_cola_errores();
+    EXPECT_EQ(eprintf("otra vez"), 1);
+}

@@ -358,4 +358,52 @@ TEST(Percances, ServidorXQueMuereGuardaYTerminaConSuEstado)
     }
 }
 
+// The same end with the queue nearly full (seven refused log files) and a write that
+// fails (a read-only records file): the sound turned off is stored as at a normal end,
+// the failure, the loss and the overflow are printed, and the full queue runs no
+// shutdown that would reach for the dead display (inside Xlib's handler).
+TEST(Percances, ServidorXQueMuereConLaColaLlenaGuardaElSonido)
+{
+    servidor_x x;
+    directorio_juego d;
+    escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
+    guarda_records(d.fichero("quimbelo.rec"), {9, 8, 7, 6, 5, 4, 3, 2});
+    fs::permissions(d.fichero("quimbelo.rec"), fs::perms::owner_read | fs::perms::group_read |
+                                                   fs::perms::others_read);
+    std::vector<std::string> args = {d.exe()};
+    for (int i = 1; i <= 7; i++) {
+        const std::string fifo = d.fichero("registro" + std::to_string(i) + ".log");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        args.insert(args.end(), {"-l", fifo});
+    }
+    proceso juego(args, x.display, d.ruta);
+    const std::string ventana = espera_menu(x);
+    ASSERT_FALSE(ventana.empty());
+    pulsa_tecla(x.display, ventana, "s");
+    // "SONIDO: NO" at the right of the menu's top band, in grey.
+    const uint32_t gris = color_en_pantalla(192, 192, 192);
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            imagen img = captura(x.display, ventana);
+            int n = 0;
+            for (int j = 0; j < 200 / 7; j++)
+                for (int i = 160; i < 320; i++)
+                    n += img.pixel(i, j) == gris;
+            return n > 20;
+        },
+        10))
+        << "the sound never went off";
+    x.mata();
+    auto r = juego.espera(20);
+    ASSERT_TRUE(r.a_tiempo) << "hung";
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.estado, 12) << r.salida << r.errores;
+    EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
+    for (const char *texto : {"quimbelo.rec es de solo lectura",
+                              "\natiende_cierre_de_x: se perdio la conexion con el servidor X; "
+                              "el juego termina\n",
+                              "eprintf: Desborde, 9 mensajes pendientes"})
+        EXPECT_NE(r.salida.find(texto), std::string::npos) << texto << "\n" << r.salida;
+}
+
 } // namespace
