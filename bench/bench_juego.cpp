@@ -1,6 +1,7 @@
 // bench_juego.cpp -- what a tick and a frame of the game cost: steady play, a fast ball in
 // a dense map, the removal of a whole-map brick, and a steady frame against a full repaint.
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "pantalla.h"
 #include "programa.h"
 #include "juego_interno.h"
@@ -110,9 +111,9 @@ void abre_log(int modo)
     if (modo == 0)
         return;
     if (modo == 2) {
-        snprintf(nombre_fichero_log, sizeof nombre_fichero_log, "/tmp/bench-quimbelo-%d.log",
-                 static_cast<int>(getpid()));
-        activa_bit_programa(EST_FICHERO_LOG);
+        char ruta[64];
+        snprintf(ruta, sizeof ruta, "/tmp/bench-quimbelo-%d.log", static_cast<int>(getpid()));
+        usa_fichero_log(ruta);
     }
     inicializa_logging(100);
 }
@@ -123,9 +124,8 @@ void cierra_log(int modo)
         return;
     finaliza_logging();
     if (modo == 2) {
-        desactiva_bit_programa(EST_FICHERO_LOG);
         remove(nombre_fichero_log);
-        nombre_fichero_log[0] = '\0';
+        usa_fichero_log("");
     }
 }
 

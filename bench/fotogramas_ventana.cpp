@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     set_config_file(argv[1]);
     set_config_string(SECCION_CONFIG, "ancho_pantalla", ancho);
     set_config_string(SECCION_CONFIG, "alto_pantalla", alto);
-    if (int r = entra_en_modo_grafico(); r != 0) {
+    if (int r = entra_en_modo_grafico(false); r != 0) {
         fprintf(stderr, "fotogramas_ventana: modo %s refused (%d)\n", argv[2], r);
         return 30 + r;
     }

@@ -39,16 +39,13 @@ bool cerca_de_la_raqueta(const datos_juego *d)
 // Scratch record on the copy map; the ball code's side effects stay off the real game.
 struct simulacion {
     datos_juego d;
-    int32_t estado_guardado;
     explicit simulacion(const datos_juego *real, BITMAP *mapa_origen) : d(*real)
     {
         blit(mapa_origen, mapa_copia, 0, 0, 0, 0, MAPA_ANCHO, MAPA_ALTO);
         d.ladrillos = mapa_copia;
-        estado_guardado = estado_programa;
     }
     ~simulacion()
     {
-        estado_programa = estado_guardado;
         limpia_lista_borrado(lista_repintado);
         limpia_lista_borrado(lista_volcado);
     }

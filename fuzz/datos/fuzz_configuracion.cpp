@@ -3,6 +3,7 @@
 // stop writes it back. The first input byte says what the command line chose before:
 // nothing, "-l NULL" or "-l cmd.log"; the rest is the file.
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "pantalla.h"
 #include "programa.h"
 
@@ -58,11 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 static void reinicia_programa()
 {
-    if (bit_programa(EST_LOG_ACTIVO))
+    if (log_activo())
         finaliza_logging();
-    estado_programa = 0;
-    nombre_fichero_log[0] = '\0';
-    fichero_log_rechazado = false;
+    olvida_fichero_log();
     inicializa_cola_errores();
 }
 
@@ -84,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tam)
     case 2: comprueba_validez_fichero_log("cmd.log"); break;
     default: break;
     }
-    lee_configuracion();
+    opciones_programa opciones;
+    lee_configuracion(&opciones);
     // Without a display the stored size is read and refused by the library.
-    if (entra_en_modo_grafico() == 0)
+    if (entra_en_modo_grafico(opciones.elige_modo) == 0)
         abort();
     sal_del_modo_grafico();
     if (inicializa_logging(100) == 0) {

@@ -1,8 +1,7 @@
-// estado.cpp -- the state every layer reads: the program flags word, the game clock fed
+// estado.cpp -- the state every layer reads: the game clock fed
 // by the library's timer, and the close requests of signals and the window's button.
 #include "plataforma.h"
 
-int32_t estado_programa = 0;
 std::atomic<int32_t> ticks_juego{0};
 std::atomic<int32_t> segundos{0};
 

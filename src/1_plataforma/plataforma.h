@@ -1,5 +1,5 @@
 // plataforma.h -- the ground the game stands on: what crosses into the system. The
-// program flags word, the game clock, key presses, the mouse, close requests, the window's
+// game clock, key presses, the mouse, close requests, the window's
 // drawing sent to the X server, the game's paths and file names, and the player's files
 // written safely. Calls nothing above it: its reports go up through the channels the
 // diagnostics give it.
@@ -12,22 +12,6 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
-
-// ---- Program flags word -----------------------------------------------------
-// Seven independent bits, changed only on the main thread.
-constexpr int32_t EST_AYUDA           = 0x01; // help run requested (-h)
-constexpr int32_t EST_LOG_ACTIVO      = 0x02; // log running
-constexpr int32_t EST_MODO_GRAFICO    = 0x04; // a graphics mode is active
-constexpr int32_t EST_FICHERO_LOG     = 0x08; // nombre_fichero_log names the log file in use
-constexpr int32_t EST_LOG_DESACTIVADO = 0x10; // log file turned off by the name "NULL"
-constexpr int32_t EST_GOLPE_RAQUETA   = 0x20; // a probe of the ball found the paddle
-constexpr int32_t EST_CAMBIO_MODO     = 0x40; // the player is to choose the graphics mode
-
-extern int32_t estado_programa;
-
-inline void activa_bit_programa(int32_t bit) { estado_programa |= bit; }
-inline void desactiva_bit_programa(int32_t bit) { estado_programa &= ~bit; }
-inline bool bit_programa(int32_t bit) { return (estado_programa & bit) != 0; }
 
 // ---- Game clock ---------------------------------------------------------------
 // Fed by the library's timer thread; the game loop takes them with atomic operations.
@@ -167,7 +151,6 @@ extern char fichero_records[TAM_RUTA];       // the executable's name with exten
 extern bool ficheros_sin_sitio;
 
 constexpr const char *SECCION_CONFIG = "Proyecto_Quimbelo";
-constexpr const char *CLAVE_FICHERO_LOG = "fichero_log"; // a path, or "NULL"
 
 // ---- Standard descriptors -----------------------------------------------------------
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (a launcher may

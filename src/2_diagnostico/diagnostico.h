@@ -67,6 +67,9 @@ extern bool fichero_log_rechazado;
 // Pairs with finaliza_logging().
 int inicializa_logging(unsigned capacidad);
 
+// Key of quimbelo.cfg (the program's section): the log file's path, or "NULL".
+constexpr const char *CLAVE_FICHERO_LOG = "fichero_log";
+
 // Writes the closing line, frees the log and stores the log file in the
 // configuration. Reports when the log was not active.
 void finaliza_logging();
@@ -81,11 +84,12 @@ void lprintf(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 // without a log file (0, fichero_log_rechazado set).
 int comprueba_validez_fichero_log(const char *nombre);
 
-// Internal steps of the log, exposed for its tests.
-void crea_mensaje_log(const char *linea);
-void destruye_mensaje_log(mensaje_log *nodo);
-void vacia_log();
-void recorta_log();
+// Whether the log runs: between inicializa_logging and finaliza_logging.
+bool log_activo();
+// Whether a log file is in use, the one nombre_fichero_log names.
+bool fichero_log_en_uso();
+// Whether the command line turned log files off (the name "NULL") for this run.
+bool fichero_log_apagado();
 
 // ---- Version report ---------------------------------------------------------------------
 // A non-zero low byte sends the report through lprintf, zero through allegro_message.

@@ -1,6 +1,7 @@
 // log.cpp -- the trace log: every traced line goes to the log file in use and
 // into a short in-memory list of the latest lines.
 #include "diagnostico.h"
+#include "log_interno.h"
 
 #include "plataforma.h"
 
@@ -23,6 +24,12 @@ bool fichero_log_rechazado = false;
 namespace {
 
 constexpr int TAM_TRABAJO = 1024;
+
+// The log's own state: running, a log file in use (nombre_fichero_log names it), log files
+// turned off by the name "NULL". Main thread only.
+bool activo = false;
+bool fichero_en_uso = false;
+bool fichero_apagado = false;
 
 // Some line of this run reached the log file: only then is its name worth remembering.
 bool linea_en_fichero = false;
@@ -61,7 +68,7 @@ mensaje_log *crea_centinela()
 
 int inicializa_logging(unsigned capacidad)
 {
-    if (bit_programa(EST_LOG_ACTIVO)) {
+    if (activo) {
         eprintf("inicializa_logging: el bit de log ya estaba activado.");
         return 3;
     }
@@ -81,7 +88,7 @@ int inicializa_logging(unsigned capacidad)
     log_fin->anterior = log_inicio;
     log_max = capacidad ? capacidad : 1;
     log_num = 0;
-    activa_bit_programa(EST_LOG_ACTIVO);
+    activo = true;
 
     // The single space makes the blank line that separates runs in the file.
     lprintf(" \nComenzando logging. Fecha actual: %s", fecha_actual());
@@ -91,7 +98,7 @@ int inicializa_logging(unsigned capacidad)
 
 void finaliza_logging()
 {
-    if (!bit_programa(EST_LOG_ACTIVO)) {
+    if (!activo) {
         eprintf("finaliza_logging: el bit de log estaba desactivado.");
         return;
     }
@@ -100,15 +107,15 @@ void finaliza_logging()
     free(log_inicio);
     free(log_fin);
     log_inicio = log_fin = nullptr;
-    desactiva_bit_programa(EST_LOG_ACTIVO);
+    activo = false;
     // The next run finds the same file through the configuration.
-    if (bit_programa(EST_FICHERO_LOG) || (fichero_log_perdido && linea_en_fichero))
+    if (fichero_en_uso || (fichero_log_perdido && linea_en_fichero))
         set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nombre_fichero_log);
 }
 
 void lprintf(const char *formato, ...)
 {
-    if (!bit_programa(EST_LOG_ACTIVO))
+    if (!activo)
         return;
     char texto[TAM_TRABAJO];
     va_list argumentos;
@@ -133,7 +140,7 @@ void escribe_en_fichero_log(const char *linea)
         eprintf("crea_mensaje_log: no se pudo abrir el fichero de log %s: %s; no se escribe mas "
                 "en el",
                 nombre_fichero_log, strerror(errno));
-        desactiva_bit_programa(EST_FICHERO_LOG);
+        fichero_en_uso = false;
         fichero_log_perdido = true;
         return;
     }
@@ -156,7 +163,7 @@ void crea_mensaje_log(const char *linea)
         eprintf("crea_mensaje_log: puntero nulo");
         return;
     }
-    if (bit_programa(EST_FICHERO_LOG))
+    if (fichero_en_uso)
         escribe_en_fichero_log(linea);
     auto *nodo = static_cast<mensaje_log *>(malloc(sizeof(mensaje_log)));
     if (!nodo) {
@@ -223,11 +230,11 @@ int comprueba_validez_fichero_log(const char *nombre)
         return 1;
     }
     if (ustricmp(nombre, "NULL") == 0) {
-        desactiva_bit_programa(EST_FICHERO_LOG);
-        activa_bit_programa(EST_LOG_DESACTIVADO);
+        fichero_en_uso = false;
+        fichero_apagado = true;
         return 0;
     }
-    if (bit_programa(EST_FICHERO_LOG)) {
+    if (fichero_en_uso) {
         eprintf("comprueba_validez_fichero_log: no se puede usar %s", nombre);
         eprintf("comprueba_validez_fichero_log: %s ya esta siendo usado", nombre_fichero_log);
         return 2;
@@ -265,6 +272,34 @@ int comprueba_validez_fichero_log(const char *nombre)
     fclose(prueba);
     linea_en_fichero = fichero_log_perdido = lineas_perdidas = false;
     ustrzcpy(nombre_fichero_log, sizeof nombre_fichero_log, ruta);
-    activa_bit_programa(EST_FICHERO_LOG);
+    fichero_en_uso = true;
     return 0;
+}
+
+bool log_activo()
+{
+    return activo;
+}
+
+bool fichero_log_en_uso()
+{
+    return fichero_en_uso;
+}
+
+bool fichero_log_apagado()
+{
+    return fichero_apagado;
+}
+
+void usa_fichero_log(const char *ruta)
+{
+    ustrzcpy(nombre_fichero_log, sizeof nombre_fichero_log, ruta);
+    fichero_en_uso = ruta[0] != '\0';
+}
+
+void olvida_fichero_log()
+{
+    fichero_en_uso = fichero_apagado = false;
+    fichero_log_rechazado = false;
+    nombre_fichero_log[0] = '\0';
 }

@@ -19,6 +19,8 @@ constexpr const char *CLAVE_ANCHO = "ancho_pantalla";
 constexpr const char *CLAVE_ALTO = "alto_pantalla";
 constexpr const char *CLAVE_TARJETA = "tarjeta_grafica"; // the driver, beside the size
 
+// A graphics mode is open: from then on the shutdown leaves it.
+bool en_modo_grafico = false;
 // Only a mode the game went on to play in is stored: a cancelled dialog or a
 // refused size must not come back at the next start.
 bool modo_aceptado = false;
@@ -237,11 +239,11 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad)
     return 0;
 }
 
-int entra_en_modo_grafico()
+int entra_en_modo_grafico(bool elegir_modo)
 {
     const modo_guardado guardado = lee_modo_configurado();
     // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
-    bool elegir = !guardado.hay_tamanio || bit_programa(EST_CAMBIO_MODO);
+    bool elegir = !guardado.hay_tamanio || elegir_modo;
     PALETTE paleta;
     generate_332_palette(paleta);
     paleta[0].r = paleta[0].g = paleta[0].b = 0;
@@ -250,7 +252,7 @@ int entra_en_modo_grafico()
     if (abre_modo_inicial(guardado, paleta, &elegir) != 0)
         return 1;
     // From here on the shutdown leaves the mode, whatever happens next.
-    activa_bit_programa(EST_MODO_GRAFICO);
+    en_modo_grafico = true;
 
     if (elegir) {
         // The stored choice when it could be used (after -r): ENTER keeps it.
@@ -272,7 +274,7 @@ int entra_en_modo_grafico()
 
 void anota_modo_grafico()
 {
-    if (!bit_programa(EST_MODO_GRAFICO) || !modo_aceptado)
+    if (!en_modo_grafico || !modo_aceptado)
         return;
     set_config_int(SECCION_CONFIG, CLAVE_ANCHO, SCREEN_W);
     set_config_int(SECCION_CONFIG, CLAVE_ALTO, SCREEN_H);
@@ -284,11 +286,11 @@ void anota_modo_grafico()
 
 void sal_del_modo_grafico()
 {
-    if (!bit_programa(EST_MODO_GRAFICO))
+    if (!en_modo_grafico)
         return;
     anota_modo_grafico();
     modo_aceptado = false;
-    desactiva_bit_programa(EST_MODO_GRAFICO);
+    en_modo_grafico = false;
     if (set_gfx_mode(GFX_TEXT, 0, 0, 0, 0) != 0) {
         eprintf("sal_del_modo_grafico: no se pudo volver al modo anterior (?]");
         eprintf("%s", allegro_error);

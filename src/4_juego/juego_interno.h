@@ -32,9 +32,12 @@ constexpr int POS_TECHO = 3;
 constexpr int POS_RAQUETA = 4;
 constexpr int POS_LADRILLO = 6;
 
-// Probes the ring around the ball's next position and reflects the step.
-// Returns 1 only when solo_comprobar is set and something was found.
-int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
+// What busca_colision found: nothing, or something, and whether a probe found the paddle
+// (the first contact, or the one of the step mirrored left-right), which steers the ball.
+enum choque : int { CHOQUE_NINGUNO = 0, CHOQUE_OBSTACULO = 1, CHOQUE_RAQUETA = 2 };
+// Probes the ring around the ball's next position and, unless solo_comprobar is set,
+// reflects the step.
+choque busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
 int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
 // After a paddle contact: reduces angulo to one turn and turns it by 8 units
 // with the paddle's direction (direccion_raqueta: right turns it left), keeping it off

@@ -76,7 +76,6 @@ int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy)
     if (py >= TOPE_RAQUETA && py <= FONDO_ZONA_RAQUETA &&
         px >= int64_t(datos->raqueta_x) - MEDIA_RAQUETA &&
         px <= int64_t(datos->raqueta_x) + MEDIA_RAQUETA) {
-        activa_bit_programa(EST_GOLPE_RAQUETA);
         return POS_RAQUETA;
     }
     BITMAP *mapa = datos->ladrillos;
@@ -89,11 +88,11 @@ int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy)
     return getpixel(mapa, int(columna), int(fila)) != 0 ? POS_LADRILLO : POS_LIBRE;
 }
 
-int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
+choque busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
 {
     if (!dx || !dy || !datos) {
         eprintf("busca_colision: punteros nulos");
-        return 0;
+        return CHOQUE_NINGUNO;
     }
     // Counter-clockwise from the point right of the ball; the 33rd repeats the first.
     int angulo_col = 0;
@@ -111,9 +110,10 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
         }
     }
     if (!tocado)
-        return 0;
+        return CHOQUE_NINGUNO;
+    choque encontrado = contacto == POS_RAQUETA ? CHOQUE_RAQUETA : CHOQUE_OBSTACULO;
     if (solo_comprobar)
-        return 1;
+        return encontrado;
 
     int xi = int((int64_t(datos->pelota_x) + ox + *dx) >> 16);
     int yi = int((int64_t(datos->pelota_y) + oy + *dy) >> 16);
@@ -125,7 +125,10 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
     // wall, where the wall blocks the mirrored step too: reversing dy alone would
     // carry the ball on through the wall and out of the field for good.
     *dx = -*dx;
-    if (busca_colision(dx, dy, datos, 1) && !metida_en_pared_lateral(datos, -*dx)) {
+    choque espejo = busca_colision(dx, dy, datos, 1);
+    if (espejo == CHOQUE_RAQUETA)
+        encontrado = CHOQUE_RAQUETA;
+    if (espejo != CHOQUE_NINGUNO && !metida_en_pared_lateral(datos, -*dx)) {
         *dx = -*dx;
         *dy = -*dy;
         datos->angulo = refleja_angulo(VUELTA, datos->angulo);
@@ -142,7 +145,7 @@ int busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar)
     int32_t puntos = datos->puntos;
     elimina_ladrillo(datos, xi / LADO_CELDA, yi / LADO_CELDA, -1);
     suena_contacto(datos, contacto, datos->puntos - puntos);
-    return 0;
+    return encontrado;
 }
 
 void dirige_pelota(datos_juego *datos)
@@ -199,13 +202,11 @@ void mueve_pelota(datos_juego *datos)
             dy = -fixmul(resto, seno(datos->angulo));
         }
         if (fixtoi(datos->pelota_x + dx) != ultimo_x || fixtoi(datos->pelota_y + dy) != ultimo_y) {
-            busca_colision(&dx, &dy, datos, 0);
+            choque c = busca_colision(&dx, &dy, datos, 0);
             ultimo_x = fixtoi(datos->pelota_x + dx);
             ultimo_y = fixtoi(datos->pelota_y + dy);
-            if (bit_programa(EST_GOLPE_RAQUETA)) {
+            if (c == CHOQUE_RAQUETA)
                 dirige_pelota(datos);
-                desactiva_bit_programa(EST_GOLPE_RAQUETA);
-            }
         }
         datos->pelota_x += dx;
         datos->pelota_y += dy;

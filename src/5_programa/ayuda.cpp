@@ -20,8 +20,6 @@ constexpr const char *OPCIONES =
 
 void muestra_ayuda()
 {
-    if (!bit_programa(EST_AYUDA))
-        return;
     muestra_version(0);
     allegro_message("%s", OPCIONES);
 }

@@ -152,7 +152,7 @@ int informe_pedido(int argc, char **argv)
     return INFORME_NINGUNO;
 }
 
-int decodifica_linea_de_comandos(int argc, char **argv)
+int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones)
 {
     // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
     // names UTF-8, yet its file search always compares UTF-8: in any other locale it
@@ -165,9 +165,9 @@ int decodifica_linea_de_comandos(int argc, char **argv)
         char argumento[TAM_RUTA];
         convierte_argumento(argv[i], argumento, sizeof argumento);
         if (es_opcion(argumento, "-h", "--help")) {
-            activa_bit_programa(EST_AYUDA);
+            opciones->ayuda = true;
         } else if (es_opcion(argumento, "-r", "--res")) {
-            activa_bit_programa(EST_CAMBIO_MODO);
+            opciones->elige_modo = true;
         } else if (es_opcion(argumento, "-p", "--repeticion")) {
             if (++i >= argc) {
                 eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "
@@ -233,7 +233,7 @@ void abre_configuracion(const std::string &texto)
 
 } // namespace
 
-void lee_configuracion()
+void lee_configuracion(opciones_programa *opciones)
 {
     // Under the lock, so that no temporary of a copy writing now is taken.
     int cerrojo = toma_cerrojo("lee_configuracion", fichero_configuracion);
@@ -243,18 +243,18 @@ void lee_configuracion()
     int leido = lee_fichero_texto("lee_configuracion", fichero_configuracion, &texto);
     // A first run asks the player for a graphics mode; so does a file that cannot be used.
     if (leido == FICHERO_AUSENTE || leido == FICHERO_RECHAZADO)
-        activa_bit_programa(EST_CAMBIO_MODO);
+        opciones->elige_modo = true;
     configuracion_guardable = leido != FICHERO_RECHAZADO;
     hay_fichero = leido == FICHERO_LEIDO || leido == FICHERO_CONVERTIDO;
     abre_configuracion(texto);
 
-    if (bit_programa(EST_LOG_DESACTIVADO)) {
+    if (fichero_log_apagado()) {
         set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, "NULL");
         guarda_configuracion();
         return;
     }
     // A log file named on the command line, used or refused, wins over the configured one.
-    if (bit_programa(EST_FICHERO_LOG) || fichero_log_rechazado)
+    if (fichero_log_en_uso() || fichero_log_rechazado)
         return;
     // A refused configured file costs its message only; the run goes on without one.
     const char *configurado = get_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nullptr);

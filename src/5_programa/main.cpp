@@ -5,13 +5,14 @@
 
 int main(int argc, char **argv)
 {
-    int resultado = inicializa_programa(argc, argv);
+    opciones_programa opciones;
+    int resultado = inicializa_programa(argc, argv, &opciones);
     if (resultado == ESTADO_INFORME_IMPRESO)
         return 0; // told on standard output; nothing of the library is up
     if (resultado == ESTADO_SIN_LIBRERIA)
         return resultado; // nothing of the library is up to shut down
 
-    if (resultado == 0 && !bit_programa(EST_AYUDA)) {
+    if (resultado == 0 && !opciones.ayuda) {
         lprintf("Inicializacion completada. Comenzando juego.");
         resultado = hay_repeticion_pedida() ? mira_repeticion_pedida() : juego();
         if (resultado != 0)

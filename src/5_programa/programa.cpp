@@ -19,6 +19,9 @@ constexpr const char *TITULO_VENTANA = "Proyecto Quimbelo";
 // Only a run that loaded the table may write it back: otherwise the built-in
 // table would replace the stored records.
 bool records_cargados = false;
+// The run's options, read by the shutdown: a help run shows the help at its end, also
+// after an overflow of the queue while the command line is read.
+const opciones_programa *opciones_de_la_ejecucion = nullptr;
 
 // Without the library there is no allegro_message: the cause goes to stderr.
 int informa_sin_libreria()
@@ -62,7 +65,7 @@ int atiende_cierre_de_x()
     return ESTADO_SIN_SERVIDOR_X;
 }
 
-int inicializa_programa(int argc, char **argv)
+int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
 {
     asegura_descriptores_estandar();
     const int informe = informe_pedido(argc, argv);
@@ -90,12 +93,13 @@ int inicializa_programa(int argc, char **argv)
     inicializa_cola_errores();
     fija_fin_por_desborde(finaliza_programa);
 
-    int resultado = decodifica_linea_de_comandos(argc, argv);
+    opciones_de_la_ejecucion = opciones;
+    int resultado = decodifica_linea_de_comandos(argc, argv, opciones);
     if (resultado != 0)
         return resultado;
-    lee_configuracion();
-    if (!bit_programa(EST_AYUDA)) {
-        resultado = entra_en_modo_grafico();
+    lee_configuracion(opciones);
+    if (!opciones->ayuda) {
+        resultado = entra_en_modo_grafico(opciones->elige_modo);
         if (resultado != 0)
             return resultado;
         muestra_puntero(true);
@@ -105,7 +109,7 @@ int inicializa_programa(int argc, char **argv)
         return resultado;
     // Once the configuration holds the player's choice and the log takes the outcome. A
     // help run plays nothing. The device's threads start blocking the close signals too.
-    if (!bit_programa(EST_AYUDA)) {
+    if (!opciones->ayuda) {
         retiene_senales_de_cierre();
         inicializa_sonido();
         admite_senales_de_cierre();
@@ -134,7 +138,8 @@ void finaliza_programa()
     // back the default handlers, which would end the process by the signal.
     admite_senales_de_cierre();
     muestra_cola_errores();
-    muestra_ayuda();
+    if (opciones_de_la_ejecucion && opciones_de_la_ejecucion->ayuda)
+        muestra_ayuda();
     retiene_senales_de_cierre();
     allegro_exit();
 }

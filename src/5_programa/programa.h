@@ -17,11 +17,19 @@ constexpr int ESTADO_INFORME_IMPRESO = -1;
 // the records and the configuration were written as at a normal end, the log closed.
 constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 
-// Fixed start-up sequence. Returns 0 when complete, otherwise the code of the
+// What the command line and the configuration ask of this run, handed down to the steps
+// that act on it.
+struct opciones_programa {
+    bool ayuda = false;      // -h: a help run, the report through allegro_message, no play
+    bool elige_modo = false; // -r, or no usable configuration: the player chooses the mode
+};
+
+// Fixed start-up sequence, filling *opciones, which the shutdown reads too: it lives as
+// long as the run. Returns 0 when complete, otherwise the code of the
 // failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA
 // or ESTADO_INFORME_IMPRESO. Every call that returned anything but those two must be
 // followed by finaliza_programa().
-int inicializa_programa(int argc, char **argv);
+int inicializa_programa(int argc, char **argv, opciones_programa *opciones);
 
 // What the display server's loss runs instead of the shutdown (vigila_servidor_grafico):
 // everything finaliza_programa stores is written, the log closed and the queued
@@ -44,17 +52,17 @@ void finaliza_programa();
 int fija_rutas_programa(const char *ejecutable);
 
 // Fixes the paths from the running executable (its real file, also when started
-// through a symbolic link) and reads the options. Returns 0, 1 for a log
+// through a symbolic link) and reads the options into *opciones. Returns 0, 1 for a log
 // option without a name, the non-zero code of comprueba_validez_fichero_log
 // (2 file already in use, 3 file cannot be opened; 3 also for a name over
 // TAM_RUTA), 4 when the executable's paths do not fit TAM_RUTA, 1 for a recording
 // option without a name, or 6 for a recording that cannot be played (reported).
-int decodifica_linea_de_comandos(int argc, char **argv);
+int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones);
 
 // Makes fichero_configuracion the current configuration for the rest
-// of the run and takes the configured log file. Sets EST_CAMBIO_MODO when the
+// of the run and takes the configured log file. Sets opciones->elige_modo when the
 // file does not exist or cannot be used.
-void lee_configuracion();
+void lee_configuracion(opciones_programa *opciones);
 
 // Writes the program's configuration back to its file, replacing it whole (see
 // escribe_fichero_texto); with nothing stored and no file, none is created. Nothing
@@ -63,7 +71,7 @@ void lee_configuracion();
 void guarda_configuracion();
 
 // ---- Help ------------------------------------------------------------------------------------
-// In a help run: the version report and the option list, through allegro_message.
+// The version report and the option list, through allegro_message: a help run's end.
 void muestra_ayuda();
 
 // What the command line asks to be told instead of playing, read before the library

@@ -3,6 +3,7 @@
 #include "soporte.h"
 
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "programa.h"
 
 #include <allegro.h>
@@ -115,7 +116,7 @@ TEST_F(Log, SegundoArranqueYParadaInactivaSoloInforman)
     EXPECT_EQ(lineas_log(), std::vector<std::string>{"sigue"});
 
     finaliza_logging();
-    EXPECT_FALSE(bit_programa(EST_LOG_ACTIVO));
+    EXPECT_FALSE(log_activo());
     EXPECT_EQ(log_inicio, nullptr);
     finaliza_logging();
     EXPECT_EQ(mensajes_cola(),
@@ -142,7 +143,7 @@ TEST_F(Log, FicheroNuevoSeAceptaVacioYSeRecuerdaAlParar)
 {
     const std::string f = dir + "/nuevo.log";
     EXPECT_EQ(comprueba_validez_fichero_log(f.c_str()), 0);
-    EXPECT_TRUE(bit_programa(EST_FICHERO_LOG));
+    EXPECT_TRUE(fichero_log_en_uso());
     EXPECT_TRUE(existe_fichero(f));
     EXPECT_EQ(lee_fichero(f), "");
     EXPECT_STREQ(nombre_fichero_log, f.c_str());
@@ -156,12 +157,12 @@ TEST_F(Log, FicheroNuevoSeAceptaVacioYSeRecuerdaAlParar)
 TEST_F(Log, NullEnCualquierCasoApagaElFichero)
 {
     for (const char *nulo : {"NULL", "null", "NuLl"}) {
-        estado_programa = 0;
+        olvida_fichero_log();
         set_config_string(SECCION_CONFIG, "fichero_log", nullptr);
         ASSERT_EQ(comprueba_validez_fichero_log((dir + "/f.log").c_str()), 0);
         EXPECT_EQ(comprueba_validez_fichero_log(nulo), 0) << nulo;
-        EXPECT_FALSE(bit_programa(EST_FICHERO_LOG)) << nulo;
-        EXPECT_TRUE(bit_programa(EST_LOG_DESACTIVADO)) << nulo;
+        EXPECT_FALSE(fichero_log_en_uso()) << nulo;
+        EXPECT_TRUE(fichero_log_apagado()) << nulo;
 
         inicia_log_vacio();
         lprintf("no llega al fichero");
@@ -171,7 +172,7 @@ TEST_F(Log, NullEnCualquierCasoApagaElFichero)
     EXPECT_EQ(lee_fichero(dir + "/f.log"), "");
     // Turned off, a new name is accepted again.
     EXPECT_EQ(comprueba_validez_fichero_log((dir + "/g.log").c_str()), 0);
-    EXPECT_TRUE(bit_programa(EST_FICHERO_LOG) && bit_programa(EST_LOG_DESACTIVADO));
+    EXPECT_TRUE(fichero_log_en_uso() && fichero_log_apagado());
 }
 
 TEST_F(Log, FicherosRechazados)
@@ -207,10 +208,10 @@ TEST_F(Log, FicherosRechazados)
         {"a path that fills the buffer", hondo + "/" + std::string(1022 - hondo.size(), 'r')},
     };
     for (const auto &c : casos) {
-        estado_programa = 0;
+        olvida_fichero_log();
         inicializa_cola_errores();
         EXPECT_EQ(comprueba_validez_fichero_log(c.fichero.c_str()), 3) << c.nombre;
-        EXPECT_FALSE(bit_programa(EST_FICHERO_LOG)) << c.nombre;
+        EXPECT_FALSE(fichero_log_en_uso()) << c.nombre;
         auto v = mensajes_cola();
         ASSERT_EQ(v.size(), 1u) << c.nombre;
         EXPECT_EQ(v[0].rfind("\ncomprueba_validez_fichero_log: No se puede usar /", 0), 0u)
@@ -228,11 +229,10 @@ TEST_F(Log, FicheroQueNoEsRegularNoSeAbreNiSeUsa)
     const std::string tuberia = dir + "/tuberia.log";
     ASSERT_EQ(mkfifo(tuberia.c_str(), 0644), 0);
     for (const std::string &nombre : {tuberia, std::string("/dev/null")}) {
-        estado_programa = 0;
-        fichero_log_rechazado = false;
+        olvida_fichero_log();
         inicializa_cola_errores();
         EXPECT_EQ(comprueba_validez_fichero_log(nombre.c_str()), 0) << nombre;
-        EXPECT_EQ(estado_programa, 0) << nombre;
+        EXPECT_FALSE(fichero_log_en_uso() || fichero_log_apagado()) << nombre;
         EXPECT_TRUE(fichero_log_rechazado) << nombre;
         EXPECT_EQ(mensajes_cola(),
                   std::vector<std::string>{"\ncomprueba_validez_fichero_log: No se puede usar " +
@@ -254,7 +254,7 @@ TEST_F(Log, FicheroQueDejaDeAbrirseSeDejaConUnSoloMensaje)
     const std::string f = dir + "/f.log";
     for (bool escrito_antes : {true, false}) {
         SCOPED_TRACE(escrito_antes ? "written before" : "never written");
-        estado_programa = 0;
+        olvida_fichero_log();
         inicializa_cola_errores();
         set_config_string(SECCION_CONFIG, CLAVE_FICHERO_LOG, nullptr);
         fs::remove_all(f);
@@ -270,7 +270,7 @@ TEST_F(Log, FicheroQueDejaDeAbrirseSeDejaConUnSoloMensaje)
         EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncrea_mensaje_log: no se pudo abrir el "
                                                             "fichero de log " + f +
                                                             ": Is a directory; no se escribe mas en el"});
-        EXPECT_FALSE(bit_programa(EST_FICHERO_LOG));
+        EXPECT_FALSE(fichero_log_en_uso());
         // Off for good: a file that can be made again gets nothing.
         fs::remove(f);
         lprintf("tres");
@@ -301,7 +301,7 @@ TEST_F(Log, LineasQueNoCabenEnElDiscoSeDicenUnaVez)
             "\ncrea_mensaje_log: se pierden lineas del fichero de log " + f + ": File too large";
         bool bien = mensajes_cola() == std::vector<std::string>{esperado} &&
                     lineas_log() == std::vector<std::string>{"una", "dos", "tres"} &&
-                    bit_programa(EST_FICHERO_LOG);
+                    fichero_log_en_uso();
         _exit(bien ? 0 : 1);
     }
     int estado = 0;

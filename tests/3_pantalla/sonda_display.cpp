@@ -39,7 +39,7 @@ void imprime_cola()
 
 // Each size: "tam <asked> r <code> pantalla <W>x<H> escala <e> origen <x>,<y> marcador <m>",
 // its queued messages, then "guardado <W>x<H>" after leaving the mode.
-int modos(const char *cfg, int n, char **tamanios)
+int modos(const char *cfg, int n, char **tamanios, bool elegir_modo = false)
 {
     for (int i = 0; i < n; i++) {
         char ancho[32] = "", alto[32] = "";
@@ -48,7 +48,7 @@ int modos(const char *cfg, int n, char **tamanios)
         escribe_tamanio(cfg, ancho, alto);
         inicializa_cola_errores();
         escala = origen_x = origen_y = ancho_marcador = 0;
-        int r = entra_en_modo_grafico();
+        int r = entra_en_modo_grafico(elegir_modo);
         printf("tam %s r %d pantalla %dx%d escala %d origen %d,%d marcador %d\n", tamanios[i], r,
                SCREEN_W, SCREEN_H, escala, origen_x, origen_y, ancho_marcador);
         imprime_cola();
@@ -77,7 +77,7 @@ datos_juego *abre_640x480(const char *cfg, int *r)
 {
     escribe_tamanio(cfg, "640", "480");
     inicializa_cola_errores();
-    if (int modo = entra_en_modo_grafico(); modo != 0) {
+    if (int modo = entra_en_modo_grafico(false); modo != 0) {
         printf("modo %d\n", modo);
         imprime_cola();
         *r = 30 + modo;
@@ -174,8 +174,7 @@ int secuencia(const char *cfg, const char *ruta)
 // as modos.
 int dialogo(const char *cfg, char *tamanio)
 {
-    activa_bit_programa(EST_CAMBIO_MODO);
-    return modos(cfg, 1, &tamanio);
+    return modos(cfg, 1, &tamanio, true);
 }
 
 // A card as the dialog names it: auto, ventana, completa, or a driver's four letters.

@@ -3,6 +3,7 @@
 #include "soporte.h"
 
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "programa.h"
 
 #include <allegro.h>
@@ -21,6 +22,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a parse and the configuration leave, as one figure a table can hold.
+constexpr int32_t AYUDA = 0x01, ELIGE_MODO = 0x02, FICHERO_LOG = 0x04, LOG_APAGADO = 0x08;
 
 // Runs in its own directory: relative log names land there.
 class LineaComandos : public PruebaQuimbelo {
@@ -44,7 +48,7 @@ protected:
         for (auto &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        return decodifica_linea_de_comandos(int(args.size()), argv.data());
+        return decodifica_linea_de_comandos(int(args.size()), argv.data(), &opciones_);
     }
     // The running executable is this test program: its files then move to the test's
     // folder, as if the game lived there.
@@ -55,6 +59,17 @@ protected:
         return r;
     }
     std::string exe_;
+    opciones_programa opciones_;
+    int32_t estado() const
+    {
+        return (opciones_.ayuda ? AYUDA : 0) | (opciones_.elige_modo ? ELIGE_MODO : 0) |
+               (fichero_log_en_uso() ? FICHERO_LOG : 0) | (fichero_log_apagado() ? LOG_APAGADO : 0);
+    }
+    void reinicia()
+    {
+        opciones_ = {};
+        olvida_fichero_log();
+    }
 
 private:
     fs::path anterior_;
@@ -76,22 +91,22 @@ TEST_F(LineaComandos, TablaDeOpciones)
     const std::vector<caso_opciones> casos = {
         {{}, 0, 0, {}},
         {{"palabra", "-x", "--ayuda", "h"}, 0, 0, {}},
-        {{"-h"}, 0, EST_AYUDA, {}},
-        {{"-H"}, 0, EST_AYUDA, {}},
-        {{"--HeLp"}, 0, EST_AYUDA, {}},
-        {{"-r"}, 0, EST_CAMBIO_MODO, {}},
-        {{"--Res"}, 0, EST_CAMBIO_MODO, {}},
-        {{"-R", "--help"}, 0, EST_CAMBIO_MODO | EST_AYUDA, {}},
+        {{"-h"}, 0, AYUDA, {}},
+        {{"-H"}, 0, AYUDA, {}},
+        {{"--HeLp"}, 0, AYUDA, {}},
+        {{"-r"}, 0, ELIGE_MODO, {}},
+        {{"--Res"}, 0, ELIGE_MODO, {}},
+        {{"-R", "--help"}, 0, ELIGE_MODO | AYUDA, {}},
         {{"-l"}, 1, 0, {SIN_NOMBRE}},
-        {{"-h", "-L"}, 1, EST_AYUDA, {SIN_NOMBRE}},
-        {{"-l", "a.log", "--LOG"}, 1, EST_FICHERO_LOG, {SIN_NOMBRE}},
-        {{"-l", "a.log"}, 0, EST_FICHERO_LOG, {}},
-        {{"--log", "-h"}, 0, EST_FICHERO_LOG, {}}, // "-h" is the name
-        {{"-l", "NULL"}, 0, EST_LOG_DESACTIVADO, {}},
-        {{"-L", "null", "-r"}, 0, EST_LOG_DESACTIVADO | EST_CAMBIO_MODO, {}},
+        {{"-h", "-L"}, 1, AYUDA, {SIN_NOMBRE}},
+        {{"-l", "a.log", "--LOG"}, 1, FICHERO_LOG, {SIN_NOMBRE}},
+        {{"-l", "a.log"}, 0, FICHERO_LOG, {}},
+        {{"--log", "-h"}, 0, FICHERO_LOG, {}}, // "-h" is the name
+        {{"-l", "NULL"}, 0, LOG_APAGADO, {}},
+        {{"-L", "null", "-r"}, 0, LOG_APAGADO | ELIGE_MODO, {}},
         {{"-l", "a.log", "-l", "b.log"},
          2,
-         EST_FICHERO_LOG,
+         FICHERO_LOG,
          {"\ncomprueba_validez_fichero_log: no se puede usar b.log",
           "\ncomprueba_validez_fichero_log: " + en_uso + " ya esta siendo usado"}},
         // A refused name stops the parse: the options after it count for nothing.
@@ -102,13 +117,13 @@ TEST_F(LineaComandos, TablaDeOpciones)
           "logging."}},
     };
     for (const auto &c : casos) {
-        estado_programa = 0;
+        reinicia();
         inicializa_cola_errores();
         std::string donde;
         for (const auto &a : c.args)
             donde += a + " ";
         EXPECT_EQ(decodifica(c.args), c.resultado) << donde;
-        EXPECT_EQ(estado_programa, c.bits) << donde;
+        EXPECT_EQ(estado(), c.bits) << donde;
         EXPECT_EQ(mensajes_cola(), c.mensajes) << donde;
         fs::remove(dir + "/a.log");
         fs::remove(dir + "/-h");
@@ -118,7 +133,7 @@ TEST_F(LineaComandos, TablaDeOpciones)
 TEST_F(LineaComandos, NombreDeLogDemasiadoLargoSeRechaza)
 {
     EXPECT_EQ(decodifica({"-l", std::string(1500, 'n')}), 3);
-    EXPECT_FALSE(bit_programa(EST_FICHERO_LOG));
+    EXPECT_FALSE((estado() & FICHERO_LOG));
     auto v = mensajes_cola();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].rfind("\ndecodifica_linea_de_comandos: el nombre del fichero de logging no "
@@ -235,7 +250,7 @@ TEST_F(LineaComandos, NombresRelativosConCarpetaActualLarga)
     EXPECT_TRUE(ruta_absoluta(ruta, "/tmp/./x/../a.log", sizeof ruta));
     EXPECT_STREQ(ruta, "/tmp/a.log");
     EXPECT_EQ(decodifica({"-l", "a.log"}), 3);
-    EXPECT_FALSE(bit_programa(EST_FICHERO_LOG));
+    EXPECT_FALSE((estado() & FICHERO_LOG));
     EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncomprueba_validez_fichero_log: No se "
                                                         "puede usar a.log como fichero de "
                                                         "logging."});
@@ -332,8 +347,8 @@ TEST(TextoUtf8, TablaDeSecuencias)
 TEST_F(LineaComandos, SinArgumentosNoFalla)
 {
     char *vacio[] = {nullptr};
-    EXPECT_EQ(decodifica_linea_de_comandos(0, vacio), 0);
-    EXPECT_EQ(estado_programa, 0);
+    EXPECT_EQ(decodifica_linea_de_comandos(0, vacio, &opciones_), 0);
+    EXPECT_EQ(estado(), 0);
 }
 
 // ---- The configuration file -----------------------------------------------------------------
@@ -341,8 +356,8 @@ TEST_F(LineaComandos, SinArgumentosNoFalla)
 TEST_F(LineaComandos, ConfiguracionQueFaltaPideElegirModo)
 {
     ASSERT_EQ(decodifica({}), 0);
-    lee_configuracion();
-    EXPECT_TRUE(bit_programa(EST_CAMBIO_MODO));
+    lee_configuracion(&opciones_);
+    EXPECT_TRUE((estado() & ELIGE_MODO));
     // Nothing stored, nothing written.
     guarda_configuracion();
     EXPECT_FALSE(existe_fichero(dir + "/quimbelo.cfg"));
@@ -364,8 +379,8 @@ TEST_F(LineaComandos, ConfiguracionQueNoCabeDejaLaAnterior)
     escribe_fichero(cfg, config_tamano(640, 480));
     exe_ = montaje + "/quimbelo";
     ASSERT_EQ(decodifica({}), 0);
-    lee_configuracion();
-    EXPECT_FALSE(bit_programa(EST_CAMBIO_MODO));
+    lee_configuracion(&opciones_);
+    EXPECT_FALSE((estado() & ELIGE_MODO));
     escribe_fichero(montaje + "/relleno", std::string(64 * 1024, 'x'));
     set_config_int(SECCION_CONFIG, "ancho_pantalla", 800);
     guarda_configuracion();
@@ -389,8 +404,8 @@ TEST_F(LineaComandos, ConfiguracionLatin1OFifo)
     escribe_fichero(cfg, "# configuraci\xf3n\n[Proyecto_Quimbelo]\nancho_pantalla = 640\n"
                          "x = \xfd\xa5\xa5\xa5\xa5\xa5\xa5\n");
     ASSERT_EQ(decodifica({}), 0);
-    lee_configuracion();
-    EXPECT_FALSE(bit_programa(EST_CAMBIO_MODO));
+    lee_configuracion(&opciones_);
+    EXPECT_FALSE((estado() & ELIGE_MODO));
     EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 640);
     EXPECT_TRUE(mensajes_cola().empty());
     guarda_configuracion();
@@ -400,9 +415,9 @@ TEST_F(LineaComandos, ConfiguracionLatin1OFifo)
 
     fs::remove(cfg);
     ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0);
-    estado_programa = 0;
-    lee_configuracion();
-    EXPECT_TRUE(bit_programa(EST_CAMBIO_MODO));
+    reinicia();
+    lee_configuracion(&opciones_);
+    EXPECT_TRUE((estado() & ELIGE_MODO));
     EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 320);
     set_config_int(SECCION_CONFIG, "ancho_pantalla", 800);
     guarda_configuracion();
@@ -424,14 +439,14 @@ TEST_F(LineaComandos, FicheroDeLogConfigurado)
         size_t mensajes;
     };
     const std::vector<caso> casos = {
-        {"taken", "[Proyecto_Quimbelo]\nfichero_log = " + log + "\n", {}, EST_FICHERO_LOG, log, 0},
+        {"taken", "[Proyecto_Quimbelo]\nfichero_log = " + log + "\n", {}, FICHERO_LOG, log, 0},
         {"garbage around it",
          "basura sin igual\n=\n[[[\n[Proyecto_Quimbelo]\n###\nfichero_log=" + log + "\nx y z\n",
          {},
-         EST_FICHERO_LOG,
+         FICHERO_LOG,
          log,
          0},
-        {"turned off", "[Proyecto_Quimbelo]\nfichero_log = Null\n", {}, EST_LOG_DESACTIVADO, "Null", 0},
+        {"turned off", "[Proyecto_Quimbelo]\nfichero_log = Null\n", {}, LOG_APAGADO, "Null", 0},
         {"refused: the run goes on without one",
          "[Proyecto_Quimbelo]\nfichero_log = /proc/no.log\n",
          {},
@@ -439,11 +454,11 @@ TEST_F(LineaComandos, FicheroDeLogConfigurado)
          "/proc/no.log",
          1},
         {"the option wins", "[Proyecto_Quimbelo]\nfichero_log = /proc/no.log\n",
-         {"-l", "opcion.log"}, EST_FICHERO_LOG, "/proc/no.log", 0},
+         {"-l", "opcion.log"}, FICHERO_LOG, "/proc/no.log", 0},
         {"NULL on the command line is stored",
          "[Proyecto_Quimbelo]\nfichero_log = " + log + "\n",
          {"-l", "NULL"},
-         EST_LOG_DESACTIVADO,
+         LOG_APAGADO,
          "NULL",
          0},
         {"empty file", "", {}, 0, "", 0},
@@ -453,18 +468,17 @@ TEST_F(LineaComandos, FicheroDeLogConfigurado)
     };
     ASSERT_EQ(mkfifo((dir + "/tuberia").c_str(), 0644), 0);
     for (const auto &c : casos) {
-        estado_programa = 0;
-        fichero_log_rechazado = false;
+        reinicia();
         inicializa_cola_errores();
         // Away from the file first, so that no pending change overwrites it.
         set_config_file((dir + "/aparte.cfg").c_str());
         escribe_fichero(cfg, c.contenido);
         ASSERT_EQ(decodifica(c.opciones), 0) << c.nombre;
-        lee_configuracion();
-        EXPECT_EQ(estado_programa, c.bits) << c.nombre;
+        lee_configuracion(&opciones_);
+        EXPECT_EQ(estado(), c.bits) << c.nombre;
         EXPECT_EQ(get_config_string(SECCION_CONFIG, "fichero_log", ""), c.guardado) << c.nombre;
         EXPECT_EQ(mensajes_cola().size(), c.mensajes) << c.nombre;
-        if (bit_programa(EST_FICHERO_LOG) && c.opciones.empty()) {
+        if ((estado() & FICHERO_LOG) && c.opciones.empty()) {
             EXPECT_STREQ(nombre_fichero_log, log.c_str()) << c.nombre;
         }
     }

@@ -2,6 +2,7 @@
 #include "soporte.h"
 
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "programa.h"
 
 #include <allegro.h>

@@ -3,6 +3,7 @@
 #include "soporte.h"
 
 #include "diagnostico.h"
+#include "log_interno.h"
 #include "programa.h"
 
 #include <allegro.h>
@@ -138,20 +139,18 @@ void PruebaQuimbelo::SetUp()
 {
     asegura_allegro();
     dir = crea_directorio_temporal();
-    if (bit_programa(EST_LOG_ACTIVO))
+    if (log_activo())
         finaliza_logging();
-    estado_programa = 0;
-    nombre_fichero_log[0] = '\0';
-    fichero_log_rechazado = false;
+    olvida_fichero_log();
     set_config_file((dir + "/quimbelo.cfg").c_str());
     inicializa_cola_errores();
 }
 
 void PruebaQuimbelo::TearDown()
 {
-    if (bit_programa(EST_LOG_ACTIVO))
+    if (log_activo())
         finaliza_logging();
-    estado_programa = 0;
+    olvida_fichero_log();
     // Writes what is pending into the test's folder, and never reads a file the test
     // left there (some would hang the library's reader).
     set_config_data("", 0);

@@ -19,7 +19,7 @@ struct BITMAP;
 // with entry 0 black, as the game sets it.
 void asegura_allegro();
 
-// Every unit test starts with an empty queue, no log, estado_programa 0 and a
+// Every unit test starts with an empty queue, no log, no log file chosen and a
 // configuration file of its own in a fresh temporary directory.
 class PruebaQuimbelo : public ::testing::Test {
 protected:
