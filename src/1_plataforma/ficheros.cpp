@@ -131,9 +131,35 @@ void sincroniza_carpeta(const char *nativa)
     }
 }
 
+void anota_huella(const struct stat &st, huella_fichero *h)
+{
+    h->existe = true;
+    h->dispositivo = st.st_dev;
+    h->nodo = st.st_ino;
+    h->tam = static_cast<uint64_t>(st.st_size);
+    h->cambio_s = st.st_ctim.tv_sec;
+    h->cambio_ns = st.st_ctim.tv_nsec;
+}
+
+// Every replacement is a rename of a new file: another file, another node, another change
+// time. A file that could not be looked at is taken as changed.
+bool sigue_siendo(const char *nativa, const huella_fichero &leida)
+{
+    struct stat st;
+    if (stat(nativa, &st) != 0)
+        return errno == ENOENT && !leida.existe;
+    huella_fichero ahora;
+    anota_huella(st, &ahora);
+    return leida.existe && ahora.dispositivo == leida.dispositivo && ahora.nodo == leida.nodo &&
+           ahora.tam == leida.tam && ahora.cambio_s == leida.cambio_s &&
+           ahora.cambio_ns == leida.cambio_ns;
+}
+
 // The new file in the same folder, flushed to the disk, then renamed over the
-// old one: at every moment the old file or the new one is whole.
-int reemplaza_fichero(const char *nativa, const std::string &texto, mode_t modo)
+// old one: at every moment the old file or the new one is whole. With `leida`, only over
+// the file read (FICHERO_CAMBIADO otherwise).
+int reemplaza_fichero(const char *nativa, const std::string &texto, mode_t modo,
+                      const huella_fichero *leida)
 {
     char temporal[TAM_RUTA_DERIVADA];
     int escritos = snprintf(temporal, sizeof temporal, "%s.nuevo-XXXXXX", nativa);
@@ -149,6 +175,10 @@ int reemplaza_fichero(const char *nativa, const std::string &texto, mode_t modo)
     if (close(fd) != 0 && bien) {
         bien = false;
         error = errno;
+    }
+    if (bien && leida && !sigue_siendo(nativa, *leida)) {
+        unlink(temporal);
+        return FICHERO_CAMBIADO;
     }
     if (bien && rename(temporal, nativa) != 0) {
         bien = false;
@@ -315,12 +345,19 @@ int abre_fichero_regular(const char *nativa, int banderas, int modo)
     return fd;
 }
 
-int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
+int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto,
+                      huella_fichero *huella)
 {
     texto->clear();
+    huella_fichero vista;
     char conversion[TAM_RUTA];
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     int fd = abre_fichero_regular(nativa, O_RDONLY, 0);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0)
+        anota_huella(st, &vista);
+    if (huella)
+        *huella = vista;
     if (fd == FICHERO_NO_REGULAR) {
         avisa_error_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
         return FICHERO_RECHAZADO;
@@ -345,6 +382,8 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto)
     // aside whole for the player.
     if (texto->find('\0') != std::string::npos || !vuelve_legible(texto)) {
         texto->clear();
+        if (huella)
+            *huella = {};
         return aparta_fichero_danado(funcion, ruta) == 0 ? FICHERO_AUSENTE : FICHERO_RECHAZADO;
     }
     if (convertido) {
@@ -397,7 +436,8 @@ int aparta_fichero_danado(const char *funcion, const char *ruta)
     return 0;
 }
 
-int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto)
+int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto,
+                          const huella_fichero *leida)
 {
     char conversion[TAM_RUTA];
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
@@ -430,7 +470,10 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
                             ruta, carpeta, strerror(error));
         return -1;
     }
-    if (reemplaza_fichero(destino.c_str(), texto, modo) != 0) {
+    const int reemplazo = reemplaza_fichero(destino.c_str(), texto, modo, leida);
+    if (reemplazo == FICHERO_CAMBIADO)
+        return FICHERO_CAMBIADO;
+    if (reemplazo != 0) {
         const int error = errno;
         if (enlace) {
             char objetivo[TAM_RUTA];
@@ -456,8 +499,8 @@ int toma_cerrojo(const char *funcion, const char *ruta)
     if (fd < 0)
         return -1;
     // The other copy holds it only while it writes a small file; one that is stopped
-    // (a debugger, SIGSTOP) must not stop this one for ever.
-    constexpr int ESPERA_MS = 5000, PASO_MS = 10;
+    // (a debugger, SIGSTOP) must not freeze this one's screen.
+    constexpr int ESPERA_MS = 500, PASO_MS = 10;
     for (int esperado = 0; esperado <= ESPERA_MS; esperado += PASO_MS) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return fd;

@@ -170,12 +170,22 @@ constexpr int FICHERO_AUSENTE = 2;    // missing, or damaged and moved aside: em
 constexpr int FICHERO_RECHAZADO = 3;  // not a regular file, or unreadable: empty text;
                                       // reported, and the file must not be replaced
 
+// What a file was when it was read: a save that merged with it may replace it only while
+// it is still that file (another copy that went on without the lock renames a new one in).
+struct huella_fichero {
+    bool existe = false;
+    uint64_t dispositivo = 0, nodo = 0, tam = 0;
+    int64_t cambio_s = 0, cambio_ns = 0;
+};
+
 // Reads a configuration-style file (path in the library's encoding) whole into
 // texto, in UTF-8 and made readable (vuelve_legible), never blocking. A file holding a
 // zero byte is not text, and one vuelve_legible cannot mend is not safe: it is moved to
 // the first free "<ruta>.danado", "<ruta>.danado.1", … and taken as missing.
-// Every report is `funcion`'s and names the file.
-int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto);
+// Every report is `funcion`'s and names the file. *huella, when given, gets what the file
+// read was (missing, when it was missing or moved aside).
+int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto,
+                      huella_fichero *huella = nullptr);
 
 // Moves the file (path in the library's encoding) to the first free "<ruta>.danado",
 // "<ruta>.danado.1", …, never over an earlier copy, and reports it as `funcion`'s:
@@ -199,13 +209,19 @@ int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo);
 // A link stays a link: the file it leads to is replaced, also when the link dangles,
 // and no folder is made on the way there. A file that is not regular, or that has no
 // write permission for the player (a read-only one is the player's wish), is left as
-// it is. Two copies of the game must hold toma_cerrojo around it.
-int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto);
+// it is. Two copies of the game must hold toma_cerrojo around it. With `leida`, the
+// rename is made only while the file is still the one read (checked right before it):
+// FICHERO_CAMBIADO otherwise, nothing written and nothing reported.
+constexpr int FICHERO_CAMBIADO = 1;
+int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto,
+                          const huella_fichero *leida = nullptr);
 
 // An advisory lock that two copies of the game take around reading, merging and
 // replacing the same file: on the folder holding it (path in the library's
-// encoding), which the replacement never changes. Waits a few seconds at most for the
-// other copy, then goes on without it (reported once as `funcion`'s). The descriptor
+// encoding), which the replacement never changes. Waits half a second at most for
+// the other copy (one holding it longer is stopped: a debugger, SIGSTOP), then goes on
+// without it (reported once as `funcion`'s); a save that merged keeps what the other
+// copy wrote meanwhile through escribe_fichero_texto's `leida`. The descriptor
 // to give suelta_cerrojo, or -1 when there was nothing to lock (no folder yet) or no lock.
 int toma_cerrojo(const char *funcion, const char *ruta);
 void suelta_cerrojo(int cerrojo); // -1 does nothing

@@ -208,9 +208,10 @@ bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string
 
 void carga_records()
 {
-    // Under the lock, so that no temporary of a copy writing now is taken.
+    // Under the lock only, so that no temporary of a copy writing now is taken.
     int cerrojo = toma_cerrojo("carga_records", fichero_records);
-    limpia_temporales(fichero_records);
+    if (cerrojo >= 0)
+        limpia_temporales(fichero_records);
     suelta_cerrojo(cerrojo);
     std::string texto;
     // A file that cannot be used gives the table a missing file gives.
@@ -224,14 +225,19 @@ void carga_records()
 
 namespace {
 
+enum resultado_guardado { GUARDADO, NO_GUARDADO, CAMBIO_EN_DISCO };
+
 // Read, merged and replaced while holding the lock: another copy saving at the same
-// moment waits, and then merges with this save's file.
-bool mezcla_y_guarda()
+// moment waits, and then merges with this save's file. A copy that went on without the
+// lock (this one was stopped holding it) may have renamed its file in since the read:
+// then nothing is replaced, and the save reads and merges again.
+resultado_guardado mezcla_y_guarda()
 {
     std::string texto;
-    int leido = lee_fichero_texto("guarda_records", fichero_records, &texto);
+    huella_fichero leida;
+    int leido = lee_fichero_texto("guarda_records", fichero_records, &texto, &leida);
     if (leido == FICHERO_RECHAZADO)
-        return false;
+        return NO_GUARDADO;
     tabla_records disco = tabla_inicial();
     lee_tabla(texto, &disco);
     tabla_records mezclada = mezcla(disco, tabla_actual(), en_disco);
@@ -243,17 +249,19 @@ bool mezcla_y_guarda()
     // long lines it cannot: the file goes aside whole and the table alone is written.
     if (hecho && !vuelve_legible(&nuevo)) {
         if (aparta_fichero_danado("guarda_records", fichero_records) != 0)
-            return false;
+            return NO_GUARDADO;
+        leida = {};
         hecho = escribe_tabla("", mezclada, &nuevo);
     }
     if (!hecho) {
         eprintf("guarda_records: no se pudo preparar %s en memoria", fichero_records);
         en_disco = disco;
-        return false;
+        return NO_GUARDADO;
     }
-    bool guardado = escribe_fichero_texto("guarda_records", fichero_records, nuevo) == 0;
-    en_disco = guardado ? mezclada : disco;
-    return guardado;
+    const int escrito = escribe_fichero_texto("guarda_records", fichero_records, nuevo, &leida);
+    // The table in memory holds what this run added beyond the file it read.
+    en_disco = escrito == 0 ? mezclada : disco;
+    return escrito == 0 ? GUARDADO : escrito == FICHERO_CAMBIADO ? CAMBIO_EN_DISCO : NO_GUARDADO;
 }
 
 } // namespace
@@ -263,9 +271,13 @@ bool guarda_records()
     if (ficheros_sin_sitio)
         return false;
     int cerrojo = toma_cerrojo("guarda_records", fichero_records);
-    bool guardado = mezcla_y_guarda();
+    // Each new read is another copy's save come in between: a few are plenty.
+    constexpr int MAX_LECTURAS = 5;
+    resultado_guardado r = CAMBIO_EN_DISCO;
+    for (int i = 0; i < MAX_LECTURAS && r == CAMBIO_EN_DISCO; i++)
+        r = mezcla_y_guarda();
     suelta_cerrojo(cerrojo);
-    return guardado;
+    return r == GUARDADO;
 }
 
 void guarda_record_nuevo(int posicion)

@@ -4,9 +4,16 @@
 
 #include "juego.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -23,6 +30,47 @@ std::string nombre_de_repeticion(const std::string &ruta)
     if (decodifica_repeticion(lee_fichero(ruta), &r, &version) != REPETICION_BIEN)
         return "";
     return r.nombre;
+}
+
+// Runs `accion` and, the moment a file whose name starts with `prefijo` is created in the
+// folder, sends the signal to the process: the moment a save makes its temporary. False
+// when no such file came within the time.
+bool senal_al_crear(const std::string &carpeta, const std::string &prefijo, pid_t pid, int senal,
+                    const std::function<void()> &accion, double segundos = 10)
+{
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, carpeta.c_str(), IN_CREATE) < 0)
+        return false;
+    std::thread hilo(accion);
+    bool vista = false;
+    const auto fin = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int>(segundos * 1000));
+    alignas(inotify_event) char eventos[4096];
+    while (!vista && std::chrono::steady_clock::now() < fin) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(fd, eventos, sizeof eventos);
+        for (ssize_t i = 0; i < n && !vista;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(eventos + i);
+            if (e->len && std::string(e->name).rfind(prefijo, 0) == 0) {
+                kill(pid, senal);
+                vista = true;
+            }
+            i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    hilo.join();
+    close(fd);
+    return vista;
+}
+
+bool hay_temporal(const std::string &carpeta, const std::string &prefijo)
+{
+    for (const auto &e : fs::directory_iterator(carpeta))
+        if (e.path().filename().string().rfind(prefijo, 0) == 0)
+            return true;
+    return false;
 }
 
 // One copy of the game in its own X server, from a folder shared or its own.
@@ -117,6 +165,66 @@ TEST(GuardadoInterrumpido, CierreEnLaEntradaDeNombreConservaNombreYPartida)
                                                  ".qrp")),
                   c.esperado);
     }
+}
+
+// Copy A is stopped (SIGSTOP) the moment its save of "Ana" makes its temporary, the lock
+// held. Copy B names "Beto" meanwhile: it waits for the lock only briefly, saves, and
+// leaves without the long waits. A, let go on, finds the file changed since it read it:
+// it reads and merges again, and both records stay.
+TEST(GuardadoInterrumpido, CopiaParadaConElCerrojoNoBorraElRecordDeOtra)
+{
+    constexpr int RONDAS = 4;
+    bool parada_a_tiempo = false;
+    for (int ronda = 0; ronda < RONDAS && !parada_a_tiempo; ronda++) {
+        SCOPED_TRACE("round " + std::to_string(ronda));
+        directorio_juego d(true);
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(320, 200));
+        guarda_records(d.fichero("quimbelo.rec"), {-1, -2, -3, -4, -5, -6, -7, -8});
+        copia a, b;
+        a.arranca(d);
+        b.arranca(d);
+        a.juega_hasta_el_nombre(0);
+        ASSERT_TRUE(escribe_nombre(a.x.display, a.ventana, P320, 0, "Ana", "Ana"));
+        ASSERT_TRUE(senal_al_crear(d.ruta, "quimbelo.rec.nuevo-", a.juego->pid(), SIGSTOP,
+                                   [&] { pulsa_tecla(a.x.display, a.ventana, "Return", 0); }));
+        // A stop that came after the rename shows nothing: another round.
+        parada_a_tiempo = hay_temporal(d.ruta, "quimbelo.rec.nuevo-");
+        if (!parada_a_tiempo) {
+            kill(a.juego->pid(), SIGCONT);
+            continue;
+        }
+        b.juega_hasta_el_nombre(0);
+        ASSERT_TRUE(escribe_nombre(b.x.display, b.ventana, P320, 0, "Beto", "Beto"));
+        pulsa_tecla(b.x.display, b.ventana, "Return", 0);
+        ASSERT_TRUE(b.espera_menu());
+        EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0], std::make_pair(0, std::string("Beto")));
+        // Each of its two saves at exit (records, configuration) waits half a second at
+        // most for the stopped copy: five seconds each before.
+        const auto antes = std::chrono::steady_clock::now();
+        pulsa_tecla(b.x.display, b.ventana, "Escape", 0);
+        auto rb = b.juego->espera(20);
+        const double segundos =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
+        ASSERT_TRUE(rb.a_tiempo);
+        EXPECT_EQ(rb.estado, 0) << rb.salida;
+        EXPECT_LT(segundos, 4.0);
+
+        kill(a.juego->pid(), SIGCONT);
+        ASSERT_TRUE(a.espera_menu());
+        pulsa_tecla(a.x.display, a.ventana, "Escape");
+        auto ra = a.juego->espera(20);
+        ASSERT_TRUE(ra.a_tiempo);
+        EXPECT_EQ(ra.estado, 0) << ra.salida;
+        auto tabla = lee_records(d.fichero("quimbelo.rec"));
+        EXPECT_EQ(tabla[0].first, 0);
+        EXPECT_EQ(tabla[1].first, 0);
+        EXPECT_TRUE((tabla[0].second == "Ana" && tabla[1].second == "Beto") ||
+                    (tabla[0].second == "Beto" && tabla[1].second == "Ana"))
+            << tabla[0].second << ", " << tabla[1].second;
+        EXPECT_EQ(tabla[2], std::make_pair(-1, std::string("Jugador 1")));
+        EXPECT_FALSE(hay_temporal(d.ruta, "quimbelo.rec.nuevo-"));
+    }
+    EXPECT_TRUE(parada_a_tiempo) << "the stop never came before the rename";
 }
 
 } // namespace
