@@ -6,6 +6,9 @@ PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev libpng-dev 
 PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales libxfixes-dev)
 # Building and checking the Debian package (scripts/paquete.sh).
 PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
+# The Windows build (scripts/windows.sh): the cross compiler, the library's source package
+# (apt-get source needs dpkg-dev), the icon, the installer, and Wine to run it all.
+PAQUETES_WINDOWS=(g++-mingw-w64-x86-64-posix dpkg-dev imagemagick nsis wine wine64 xvfb xdotool)
 
 # Installs the Debian packages that are not installed yet (through sudo when not root).
 instala_paquetes() {

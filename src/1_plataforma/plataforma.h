@@ -107,6 +107,9 @@ void pide_cierre(); // raises the flag; safe in a signal handler and in any thre
 void instala_senales_de_cierre();
 void retiene_senales_de_cierre(); // on the calling thread
 void admite_senales_de_cierre();  // on the calling thread
+// The shutdown has written the records and the configuration: an end of the session
+// that waits for them (on Windows) may go on.
+void avisa_ficheros_escritos();
 // The display server gone (killed, the session ended): `fin` runs once, in the thread
 // that found it, with the close signals held off, and the process ends at once with
 // the status it returns; any other thread that finds it waits for that end. After
@@ -142,7 +145,7 @@ constexpr const char *NOMBRE_JUEGO = "quimbelo"; // the folder of the player's o
 extern char ruta_programa[TAM_RUTA];       // absolute path of the executable, links resolved
 extern char directorio_programa[TAM_RUTA]; // its directory, ending in a separator: the levels
 // Beside the executable when the player can write its folder; otherwise in the
-// player's own folders ($XDG_CONFIG_HOME/quimbelo/, $XDG_DATA_HOME/quimbelo/).
+// player's own folders (carpetas_del_jugador); on Windows always in those.
 extern char fichero_configuracion[TAM_RUTA]; // quimbelo.cfg
 extern char fichero_records[TAM_RUTA];       // the executable's name with extension "rec"
 // The player has no folder of their own and cannot write the executable's: nothing can
@@ -197,6 +200,10 @@ int aparta_fichero_danado(const char *funcion, const char *ruta);
 // by the fewest spaces (up to 8) that move it off, which the reader skips; false when
 // some line cannot be mended so. Texts the game writes go through it too.
 bool vuelve_legible(std::string *texto);
+
+// The two halves' reading of a configuration-style file ends here: the bytes read from
+// `ruta` into texto taken as lee_fichero_texto takes them, and its result.
+int acepta_texto_leido(const char *funcion, const char *ruta, std::string *texto);
 
 // Reads a file (path in the library's encoding) whole and as it is, never blocking:
 // 0; -1 with errno (ENOENT missing, EISDIR a folder, EFBIG over `maximo` bytes);
@@ -307,6 +314,13 @@ bool carpeta_escribible(const char *carpeta);
 // The game's folder under the player's base folder: $variable when it is absolute,
 // otherwise the home (or the password database's) joined with por_defecto.
 bool carpeta_del_jugador(const char *variable, const char *por_defecto, char *carpeta, int tam);
+// The folders of the player's configuration and of their data (on POSIX
+// $XDG_CONFIG_HOME/quimbelo/ and $XDG_DATA_HOME/quimbelo/, on Windows both
+// %APPDATA%\Quimbelo\): false when the player has none that fits tam.
+bool carpetas_del_jugador(char *configuracion, char *datos, int tam);
+// Whether the player's files live in those folders even when the executable's own
+// folder is writable (Windows: a game unpacked from the zip keeps them there as well).
+bool ficheros_siempre_del_jugador();
 // Creates the missing folders on the way to a file (new ones 0700); 0, or -1 with errno
 // and, when given, the folder that could not be made in *fallida (system bytes).
 int crea_carpeta_para(const char *fichero, std::string *fallida = nullptr);

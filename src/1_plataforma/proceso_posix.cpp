@@ -1,14 +1,17 @@
 // proceso_posix.cpp -- the process on a POSIX system with X11: the close signals turned
-// into close requests, the X server's loss, the terminal and the end without a shutdown.
+// into close requests, the X server's loss, the standard descriptors, the terminal and
+// the end without a shutdown.
 #include "plataforma.h"
 
 #include <allegro.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -69,6 +72,9 @@ void instala_senales_de_cierre()
         sigaction(senal, &accion, nullptr);
 }
 
+// The session's end waits for no one here: SIGTERM, SIGHUP only ask to close.
+void avisa_ficheros_escritos() {}
+
 void vigila_servidor_grafico(int (*fin)())
 {
     fin_sin_servidor = fin;
@@ -87,6 +93,18 @@ void escribe_en_salida(const char *texto)
         if (n <= 0)
             return;
         hecho += static_cast<size_t>(n);
+    }
+}
+
+void asegura_descriptores_estandar()
+{
+    // open(2) takes the lowest free number: in this order each closed one is filled.
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int nulo = open("/dev/null", O_RDWR);
+        if (nulo >= 0 && nulo != fd)
+            close(nulo);
     }
 }
 

@@ -56,13 +56,11 @@ int fija_ruta_ejecutable(const char *argumento)
     return rechaza_ruta("la ruta del programa no es texto UTF-8", ruta);
 }
 
-// The player's own files: the configuration and data folders of the desktop's
-// base-directory convention.
+// The player's own files, in the player's configuration and data folders.
 bool fija_ficheros_del_jugador(const char *nombre_records)
 {
     char configuracion[TAM_RUTA], datos[TAM_RUTA];
-    if (!carpeta_del_jugador("XDG_CONFIG_HOME", ".config", configuracion, sizeof configuracion) ||
-        !carpeta_del_jugador("XDG_DATA_HOME", ".local/share", datos, sizeof datos))
+    if (!carpetas_del_jugador(configuracion, datos, TAM_RUTA))
         return false;
     append_filename(fichero_configuracion, configuracion, FICHERO_CONFIG, TAM_RUTA);
     append_filename(fichero_records, datos, nombre_records, TAM_RUTA);
@@ -94,7 +92,7 @@ int fija_rutas_programa(const char *ejecutable)
     // With no folder of the player's to use (no home at all, or one too long), the
     // files stay beside the executable, where this player keeps nothing.
     const bool escribible = carpeta_escribible(directorio_programa);
-    if (!escribible && fija_ficheros_del_jugador(records))
+    if ((!escribible || ficheros_siempre_del_jugador()) && fija_ficheros_del_jugador(records))
         return 0;
     ficheros_sin_sitio = !escribible;
     append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);

@@ -133,6 +133,7 @@ void finaliza_programa()
     if (records_cargados && guarda_records())
         asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
+    avisa_ficheros_escritos();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts
     // back the default handlers, which would end the process by the signal.

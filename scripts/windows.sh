@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# windows.sh [DIR] -- the 64-bit Windows build, made here with Debian's MinGW-w64: the
+# library from Debian's own source package, built static into DIR (build-windows/ by
+# default, never system-wide), then the game cross-built against it into DIR/juego: one
+# static quimbelo.exe with its icon and version information.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/comun.sh
+instala_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_WINDOWS[@]}"
+
+salida=$(realpath -m "${1:-build-windows}")
+fuente=$PWD
+toolchain=$fuente/packaging/windows/mingw64.cmake
+mkdir -p "$salida"
+
+# The library's source: an apt folder of our own, whose deb-src entries are the
+# machine's own apt sources with "deb" read as "deb-src", so that nothing of the
+# system's apt set-up changes.
+trae_fuente_libreria() {
+    local apt=$salida/apt
+    rm -rf "$apt"
+    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+    : >"$apt/sources.list"
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -e "$f" ] || continue
+        sed -E 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -e "$f" ] || continue
+        sed -nE 's/^deb[[:space:]]+/deb-src /p' "$f" >>"$apt/sources.list"
+    done
+    apt_privado=(-o "Dir::Etc::SourceList=$apt/sources.list"
+                 -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+                 -o "APT::Sandbox::User=root")
+    apt-get "${apt_privado[@]}" -qq update
+    (cd "$salida" && rm -rf allegro4.4-* allegro4.4_* && apt-get "${apt_privado[@]}" -qq source allegro4.4)
+}
+
+# The library asks DirectInput for the "emulated" keyboard and mouse, which Wine does
+# not have: no key would ever arrive. The standard devices work on Windows as well.
+parchea_libreria() {
+    sed -i 's/GUID_SysKeyboardEm2/GUID_SysKeyboard/' "$1/src/win/wkeybd.c"
+    sed -i 's/GUID_SysMouseEm2/GUID_SysMouse/' "$1/src/win/wmouse.c"
+    grep -q '&GUID_SysKeyboard,' "$1/src/win/wkeybd.c"
+    grep -q '&GUID_SysMouse,' "$1/src/win/wmouse.c"
+}
+
+construye_libreria() {
+    local raiz=$salida/allegro
+    if [ -f "$raiz/lib/liballeg.a" ]; then
+        return 0
+    fi
+    trae_fuente_libreria
+    local codigo
+    codigo=$(ls -d "$salida"/allegro4.4-*/ | head -1)
+    parchea_libreria "$codigo"
+    echo "Construyendo Allegro para Windows en $salida/allegro-obra"
+    rm -rf "$salida/allegro-obra"
+    if ! { cmake -S "$codigo" -B "$salida/allegro-obra" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+              -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$raiz" -DSHARED=OFF \
+              -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
+              -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF &&
+           cmake --build "$salida/allegro-obra" -j "$(nproc)" &&
+           cmake --install "$salida/allegro-obra"; } >"$salida/allegro.log" 2>&1; then
+        tail -30 "$salida/allegro.log"
+        echo "windows.sh: no se pudo construir la biblioteca: $salida/allegro.log" >&2
+        exit 1
+    fi
+}
+
+construye_juego() {
+    cmake -S "$fuente" -B "$salida/juego" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQUIMBELO_RAIZ_WINDOWS="$salida/allegro" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUIMBELO_TESTS="${QUIMBELO_TESTS_WINDOWS:-ON}" >/dev/null
+    cmake --build "$salida/juego" -j "$(nproc)"
+}
+
+construye_libreria
+construye_juego
+echo "Juego para Windows: $salida/juego/quimbelo.exe"
