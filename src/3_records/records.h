@@ -26,10 +26,15 @@ bool guarda_records();
 void guarda_record_nuevo(int posicion);
 
 extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
+// Whether the name entry shows nombre_nuevo selected, the name offered: the first letter
+// typed replaces it, ENTER keeps it. Set by inserta_record, cleared by the first edit.
+extern bool nombre_seleccionado;
 
 // Inserts the score when it wins a place, uncovers the table and lets the player
 // dismiss it (SPACE, ENTER, ESC, or a click anywhere but on a game to watch) or type the
-// record's name (keys only); without a new record, Up and Down pick an entry whose game
+// record's name (keys only: the name offered is shown selected, the first letter typed
+// replaces it), after ENTER showing the new row on a band for two seconds or until a key
+// or a click; without a new record, Up and Down pick an entry whose game
 // can be watched and ENTER (or a click on it) plays it again. Returns with the presses
 // and clicks made so far dropped, so the menu does not read the closing key or click as
 // its own: the slot the score won (its name is nombre_nuevo then), or -1.
@@ -43,24 +48,38 @@ void fija_reproductor_records(bool (*tiene_partida)(int posicion),
 void dibuja_caja_nombre(BITMAP *destino, int posicion);
 
 // Steps of the records screen, exposed for its tests.
+// The scale of the records screen's letters, rows and box on a screen of that size: the
+// playfield's (1 at 320 x 200 and 300 x 200, 2 at 640 x 480 and 800 x 600, ...), so that
+// the table grows with the screen as the game does.
+int aumento_records(int ancho, int alto);
+// The distance from one row to the next in screen pixels: 16 at that scale.
+int alto_fila_records(int ancho, int alto);
 // Inserts the score below every stored score it does not beat, with nombre_nuevo
-// as its name; returns the won slot, or -1 (table unchanged) when it wins none.
+// as its name, which is then shown selected; returns the won slot, or -1 (table
+// unchanged) when it wins none.
 int inserta_record(int32_t puntos);
 // Draws the whole screen (background, titles, rows, name box of the won slot or
-// none for -1, the row picked to be watched in yellow, -1 none) into a bitmap of the
-// screen's size.
-void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida = -1);
+// none for -1, the row picked to be watched in yellow, -1 none, the row just named
+// on a band, -1 none) into a bitmap of the screen's size.
+void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida = -1, int destacada = -1);
 // The slot to pick after `elegida` (-1 none) going down (paso 1) or up (-1), among
 // those with a game to watch; -1 when none has one.
 int siguiente_record_visible(int elegida, int paso);
+// How a key left the name entry.
+enum fin_nombre {
+    FIN_NOMBRE_NO = 0,       // the entry goes on
+    FIN_NOMBRE_ACEPTADO = 1, // ENTER took the name
+    FIN_NOMBRE_DESHECHO = 2, // ESC put back the name offered
+};
 // Applies one key to nombre_nuevo: `caracter` the Unicode value and `codigo` the
 // scancode, as ureadkey() gives them. Letters from space to '~' and the Latin-1 ones
 // from 0xA1 to 0xFF are added while the name has fewer than 24 characters; a space is
-// dropped at the start of a name. BACKSPACE removes the last character. ENTER on a
-// name accepts it without its trailing spaces; ESC, when the slot already has a name,
-// puts that name back. 1 when the entry ends, else 0.
+// dropped at the start of a name. BACKSPACE removes the last character. While the
+// name offered is still selected, the first letter replaces it and BACKSPACE empties
+// it. ENTER on a name accepts it without its trailing spaces; ESC, when the slot
+// already has a name, puts that name back. A fin_nombre.
 int procesa_tecla_nombre(int caracter, int codigo, int posicion);
-// Reads one key from the key buffer and applies it; 1 when the entry ends.
+// Reads one key from the key buffer and applies it; a fin_nombre.
 int atiende_tecla_nombre(int posicion);
 // dibuja_caja_nombre for a screen of ancho x alto.
 void _dibuja_caja_nombre(BITMAP *destino, int posicion, int ancho, int alto);

@@ -6,15 +6,20 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cstring>
 
 char nombre_nuevo[TAM_NOMBRE];
+bool nombre_seleccionado = false;
 
 namespace {
 
+// Sizes at the font's own size; the screen draws them aumento_records times as large.
 constexpr int ANCHO_CAJA = 208; // 8 + 24 letters of 8 + 8: room for the cursor after a full name
 constexpr int ALTO_CAJA = 16;
 constexpr int ALTO_LETRA = 8;
+constexpr int ALTO_FILA = 16;
+constexpr auto DURACION_PUESTO = std::chrono::milliseconds(2000);
 constexpr const char *TITULO = "TABLA DE RECORDS";
 constexpr const char *AYUDA_NOMBRE = "Escribe tu nombre y pulsa ENTER";
 constexpr const char *AYUDA_VER = "ARRIBA, ABAJO y ENTER: ver la partida";
@@ -35,6 +40,39 @@ bool se_puede_ver(int posicion)
 int color_de(BITMAP *bmp, int r, int g, int b)
 {
     return makecol_depth(bitmap_color_depth(bmp), r, g, b);
+}
+
+int aumento_de(BITMAP *bmp)
+{
+    return aumento_records(bmp->w, bmp->h);
+}
+
+// Top of row j on a screen of height h at scale k.
+int y_fila(int h, int k, int j)
+{
+    return h / 2 + k * (ALTO_FILA * j - 64);
+}
+
+// A text in the font's letters k times their size, its top-left corner at (x, y): each
+// pixel of a letter a k x k square, as crisp as the playfield. Never a format.
+void escribe_ampliado(BITMAP *destino, int x, int y, int k, int color, const char *texto)
+{
+    if (k <= 1) {
+        textout_ex(destino, font, texto, x, y, color, -1);
+        return;
+    }
+    const int ancho = text_length(font, texto);
+    BITMAP *letras = ancho > 0 ? create_bitmap_ex(8, ancho, ALTO_LETRA) : nullptr;
+    if (!letras)
+        return;
+    clear_to_color(letras, 0);
+    textout_ex(letras, font, texto, 0, 0, 255, -1);
+    for (int j = 0; j < ALTO_LETRA; j++)
+        for (int i = 0; i < ancho; i++)
+            if (getpixel(letras, i, j) != 0)
+                rectfill(destino, x + k * i, y + k * j, x + k * i + k - 1, y + k * j + k - 1,
+                         color);
+    destroy_bitmap(letras);
 }
 
 // ---- Building the table -------------------------------------------------------------
@@ -81,34 +119,48 @@ void dibuja_titulos(BITMAP *tabla)
     destroy_bitmap(titulo);
 }
 
+// The band behind a row just named, as tall as the name box and as wide as the longest
+// row: where the player's new record stands.
+void dibuja_banda(BITMAP *tabla, int j)
+{
+    const int k = aumento_de(tabla), x = tabla->w / 2, y = y_fila(tabla->h, k, j);
+    rectfill(tabla, x - k * 150, y - k * 4, x + k * 150 - 1, y + k * (ALTO_CAJA - 4) - 1,
+             color_de(tabla, 255, 255, 0));
+}
+
 void dibuja_fila(BITMAP *tabla, int j, int color)
 {
+    const int k = aumento_de(tabla);
     int x = tabla->w / 2;
-    int y = tabla->h / 2 + 16 * j - 64;
+    int y = y_fila(tabla->h, k, j);
     int negro = color_de(tabla, 0, 0, 0);
-    textprintf_ex(tabla, font, x - 142, y + 2, negro, -1, "#%d - %d", j + 1, records_puntos[j]);
-    textprintf_ex(tabla, font, x - 47, y + 1, negro, -1, "%s", records_nombres[j]);
-    textprintf_ex(tabla, font, x - 144, y, color, -1, "#%d - %d", j + 1, records_puntos[j]);
-    textprintf_ex(tabla, font, x - 48, y, color, -1, "%s", records_nombres[j]);
+    char puntos[32];
+    snprintf(puntos, sizeof puntos, "#%d - %d", j + 1, static_cast<int>(records_puntos[j]));
+    escribe_ampliado(tabla, x - k * 142, y + k * 2, k, negro, puntos);
+    escribe_ampliado(tabla, x - k * 47, y + k, k, negro, records_nombres[j]);
+    escribe_ampliado(tabla, x - k * 144, y, k, color, puntos);
+    escribe_ampliado(tabla, x - k * 48, y, k, color, records_nombres[j]);
 }
 
 // The rows are 16 pixels apart and the box covers its own: the help line goes in
 // the free band between the last row and the lower title, centred.
 void dibuja_ayuda(BITMAP *tabla, const char *ayuda)
 {
+    const int k = aumento_de(tabla);
     int w = tabla->w, h = tabla->h;
-    int fin_filas = h / 2 + 16 * (NUM_RECORDS - 1) - 64 + ALTO_LETRA + 2;
-    int y = (fin_filas + (55 * h) / 64 - ALTO_LETRA) / 2;
-    int x = (w - text_length(font, ayuda)) / 2;
-    textout_ex(tabla, font, ayuda, x + 1, y + 1, color_de(tabla, 0, 0, 0), -1);
-    textout_ex(tabla, font, ayuda, x, y, color_de(tabla, 255, 255, 255), -1);
+    int fin_filas = y_fila(h, k, NUM_RECORDS - 1) + k * (ALTO_LETRA + 2);
+    int y = (fin_filas + (55 * h) / 64 - k * ALTO_LETRA) / 2;
+    int x = (w - k * text_length(font, ayuda)) / 2;
+    escribe_ampliado(tabla, x + k, y + k, k, color_de(tabla, 0, 0, 0), ayuda);
+    escribe_ampliado(tabla, x, y, k, color_de(tabla, 255, 255, 255), ayuda);
 }
 
 // The row under a point of the screen, -1 for none.
 int fila_en(int y)
 {
-    int fila = y - (SCREEN_H / 2 - 64);
-    return fila >= 0 && fila < 16 * NUM_RECORDS ? fila / 16 : -1;
+    const int k = aumento_records(SCREEN_W, SCREEN_H);
+    int fila = y - y_fila(SCREEN_H, k, 0);
+    return fila >= 0 && fila < k * ALTO_FILA * NUM_RECORDS ? fila / (k * ALTO_FILA) : -1;
 }
 
 // ---- Uncovering -----------------------------------------------------------------------
@@ -271,31 +323,66 @@ void cierra_nombre(int posicion)
     copia_nombre_al_record(posicion);
 }
 
-void pide_nombre(int posicion)
+// The name entry's result: FIN_NOMBRE_ACEPTADO, FIN_NOMBRE_DESHECHO, or
+// FIN_NOMBRE_NO for a close request.
+int pide_nombre(int posicion)
 {
     clear_keybuf(); // what was typed during the uncovering is not a name
-    // The box is drawn again only when what it shows changes: the name or the cursor.
+    // The box is drawn again only when what it shows changes: the name, its selection
+    // or the cursor.
     char mostrado[sizeof nombre_nuevo] = "";
     int cursor_mostrado = -1;
+    bool seleccion_mostrada = !nombre_seleccionado;
     for (;;) {
         poll_joystick();
         if (boton_joystick() && nombre_nuevo[0] != '\0') {
             copia_nombre_al_record(posicion);
-            return;
+            return FIN_NOMBRE_ACEPTADO;
         }
         if (cierre_pedido()) {
             cierra_nombre(posicion);
-            return;
+            return FIN_NOMBRE_NO;
         }
         while (keypressed())
-            if (atiende_tecla_nombre(posicion))
-                return;
+            if (int fin = atiende_tecla_nombre(posicion))
+                return fin;
         int cursor = retrace_count & 8;
-        if (cursor != cursor_mostrado || strcmp(mostrado, nombre_nuevo) != 0) {
+        if (cursor != cursor_mostrado || seleccion_mostrada != nombre_seleccionado ||
+            strcmp(mostrado, nombre_nuevo) != 0) {
             dibuja_caja_nombre(screen, posicion);
             cursor_mostrado = cursor;
+            seleccion_mostrada = nombre_seleccionado;
             memcpy(mostrado, nombre_nuevo, sizeof mostrado);
         }
+        rest(PAUSA_ESPERA_MS);
+    }
+}
+
+// The table with the row just named on its band, for two seconds or until a key or a
+// click, so that the player sees the place won before the menu.
+void muestra_puesto(int posicion)
+{
+    BITMAP *tabla = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!tabla) {
+        eprintf("muestra_records: no hay memoria para la tabla");
+        return;
+    }
+    dibuja_tabla_records(tabla, -1, -1, posicion);
+    blit(tabla, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    destroy_bitmap(tabla);
+    // The ENTER that took the name is not the key that ends the wait.
+    olvida_pulsaciones();
+    olvida_raton();
+    const auto fin = std::chrono::steady_clock::now() + DURACION_PUESTO;
+    bool pulsadas[KEY_MAX];
+    while (std::chrono::steady_clock::now() < fin && !cierre_pedido()) {
+        toma_pulsaciones(pulsadas);
+        bool alguna = toma_raton().clic;
+        for (int i = 0; i < KEY_MAX && !alguna; i++)
+            alguna = pulsadas[i];
+        poll_joystick();
+        if (alguna || boton_joystick())
+            return;
         rest(PAUSA_ESPERA_MS);
     }
 }
@@ -337,10 +424,26 @@ int inserta_record(int32_t puntos)
     }
     records_puntos[i] = puntos;
     copia_nombre_al_record(i);
+    nombre_seleccionado = nombre_nuevo[0] != '\0';
     return i;
 }
 
-void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida)
+int aumento_records(int ancho, int alto)
+{
+    // The playfield's rule: the largest scale at which 250 x 200 and, beside it, a sixth of
+    // the width fit.
+    int k = 1;
+    while (200 * (k + 1) <= alto && 250 * (k + 1) + ancho / 6 <= ancho)
+        k++;
+    return k;
+}
+
+int alto_fila_records(int ancho, int alto)
+{
+    return ALTO_FILA * aumento_records(ancho, alto);
+}
+
+void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida, int destacada)
 {
     if (!tabla) {
         eprintf("dibuja_tabla_records: puntero nulo");
@@ -351,8 +454,12 @@ void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida)
     int blanco = color_de(tabla, 255, 255, 255);
     int rojo = color_de(tabla, 255, 0, 0);
     int amarillo = color_de(tabla, 255, 255, 0);
+    if (destacada >= 0 && destacada < NUM_RECORDS)
+        dibuja_banda(tabla, destacada);
     for (int j = 0; j < NUM_RECORDS; j++)
-        dibuja_fila(tabla, j, j == posicion ? rojo : j == elegida ? amarillo : blanco);
+        dibuja_fila(tabla, j, j == posicion || j == destacada ? rojo
+                              : j == elegida                ? amarillo
+                                                            : blanco);
     if (posicion >= 0) {
         dibuja_ayuda(tabla, AYUDA_NOMBRE);
         _dibuja_caja_nombre(tabla, posicion, tabla->w, tabla->h);
@@ -364,25 +471,30 @@ void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida)
 int procesa_tecla_nombre(int caracter, int codigo, int posicion)
 {
     if (posicion < 0 || posicion >= NUM_RECORDS)
-        return 1;
-    int largo = ustrlen(nombre_nuevo);
-
+        return FIN_NOMBRE_DESHECHO;
     if (codigo == KEY_ENTER && tiene_algo_mas_que_espacios(nombre_nuevo)) {
         copia_nombre_al_record(posicion);
-        return 1;
+        return FIN_NOMBRE_ACEPTADO;
     }
     // ESC drops the edits: the record keeps the name it was inserted with.
     if (codigo == KEY_ESC && records_nombres[posicion][0] != '\0') {
         abandona_nombre(posicion);
-        return 1;
+        return FIN_NOMBRE_DESHECHO;
     }
-    if (codigo == KEY_BACKSPACE && largo > 0) {
+    const bool borra = codigo == KEY_BACKSPACE, escribe = caracter_de_nombre(caracter);
+    // A letter, or BACKSPACE, replaces the name shown selected.
+    if (nombre_seleccionado && (borra || escribe)) {
+        nombre_seleccionado = false;
+        nombre_nuevo[0] = '\0';
+        if (borra)
+            return FIN_NOMBRE_NO;
+    }
+    const int largo = ustrlen(nombre_nuevo);
+    if (borra && largo > 0)
         nombre_nuevo[uoffset(nombre_nuevo, largo - 1)] = '\0';
-        return 0;
-    }
-    if (caracter_de_nombre(caracter))
+    else if (escribe)
         aniade_caracter(caracter);
-    return 0;
+    return FIN_NOMBRE_NO;
 }
 
 int atiende_tecla_nombre(int posicion)
@@ -399,22 +511,26 @@ void _dibuja_caja_nombre(BITMAP *destino, int posicion, int ancho, int alto)
         return;
     }
     // Silent on failure: this runs on every pass of the name entry.
-    BITMAP *caja = create_bitmap_ex(bitmap_color_depth(destino), ANCHO_CAJA, ALTO_CAJA);
+    const int k = aumento_records(ancho, alto);
+    const int w = k * ANCHO_CAJA, h = k * ALTO_CAJA;
+    BITMAP *caja = create_bitmap_ex(bitmap_color_depth(destino), w, h);
     if (!caja)
         return;
     clear_to_color(caja, color_de(caja, 0, 96, 0));
     int borde = color_de(caja, 0, 32, 0);
-    hline(caja, 0, ALTO_CAJA - 1, ANCHO_CAJA - 1, borde);
-    vline(caja, ANCHO_CAJA - 1, 0, ALTO_CAJA - 1, borde);
+    rectfill(caja, 0, h - k, w - 1, h - 1, borde);
+    rectfill(caja, w - k, 0, w - 1, h - 1, borde);
     int negro = color_de(caja, 0, 0, 0);
-    textprintf_ex(caja, font, 9, 5, negro, -1, "%s", nombre_nuevo);
-    textprintf_ex(caja, font, 8, 4, color_de(caja, 255, 255, 255), -1, "%s", nombre_nuevo);
-    if (retrace_count & 8) {
-        int n = ustrlen(nombre_nuevo);
-        rectfill(caja, 8 + 8 * n, 12, 15 + 8 * n, 14, negro);
-    }
-    blit(caja, destino, 0, 0, ancho / 2 - 56, 16 * posicion + alto / 2 - 68, ANCHO_CAJA,
-         ALTO_CAJA);
+    const int n = ustrlen(nombre_nuevo);
+    // The name offered, selected: a blue band under its letters, as a text field shows it.
+    if (nombre_seleccionado && n > 0)
+        rectfill(caja, k * 7, k * 3, k * (9 + 8 * n) - 1, k * 13 - 1, color_de(caja, 0, 64, 192));
+    escribe_ampliado(caja, k * 9, k * 5, k, negro, nombre_nuevo);
+    escribe_ampliado(caja, k * 8, k * 4, k, color_de(caja, 255, 255, 255), nombre_nuevo);
+    if (retrace_count & 8)
+        rectfill(caja, k * (8 + 8 * n), k * 12, k * (16 + 8 * n) - 1, k * 15 - 1, negro);
+    blit(caja, destino, 0, 0, ancho / 2 - k * 56, alto / 2 + k * (ALTO_FILA * posicion - 68), w,
+         h);
     destroy_bitmap(caja);
 }
 
@@ -439,13 +555,17 @@ int muestra_records(int32_t puntos)
     }
 
     espera_suelta_teclas();
+    int fin = FIN_NOMBRE_NO;
     if (posicion < 0)
         espera_tecla_de_cierre();
     else
-        pide_nombre(posicion);
+        fin = pide_nombre(posicion);
+    nombre_seleccionado = false;
     // A named record is kept at once, not only if the run reaches its end.
     if (posicion >= 0)
         guarda_record_nuevo(posicion);
+    if (fin == FIN_NOMBRE_ACEPTADO)
+        muestra_puesto(posicion);
     espera_suelta_teclas();
     return posicion;
 }

@@ -20,6 +20,7 @@ protected:
         PruebaQuimbelo::SetUp();
         pon_tabla(TABLA_INICIAL);
         nombre_nuevo[0] = '\0';
+        nombre_seleccionado = false;
         retrace_count = 0;
     }
     void TearDown() override
@@ -138,7 +139,7 @@ TEST_F(PantallaRecords, PrimerNombreDeLaPartida)
         {ESC, 0, "a ~\xC3\xB1"},
         {ESPACIO, 0, "a ~\xC3\xB1 "},
         {ESPACIO, 0, "a ~\xC3\xB1  "},
-        {ENTER, 1, "a ~\xC3\xB1"}, // accepted as the box shows it, without its trailing spaces
+        {ENTER, FIN_NOMBRE_ACEPTADO, "a ~\xC3\xB1"}, // as the box shows it, without its trailing spaces
     };
     for (const paso &p : pasos) {
         SCOPED_TRACE(p.nombre);
@@ -190,13 +191,119 @@ TEST_F(PantallaRecords, SegundoRecordOfreceElNombreAnteriorYEscLoConserva)
     strcpy(nombre_nuevo, "Ana");
     ASSERT_EQ(inserta_record(300), 3);
     EXPECT_STREQ(records_nombres[3], "Ana");
-    pulsa(BORRA, 3);
     pulsa(letra('x'), 3);
-    ASSERT_STREQ(nombre_nuevo, "Anx");
+    pulsa(letra('y'), 3);
+    ASSERT_STREQ(nombre_nuevo, "xy");
     // ESC drops the edits, in the record and in the name offered next time.
-    EXPECT_EQ(pulsa(ESC, 3), 1);
+    EXPECT_EQ(pulsa(ESC, 3), FIN_NOMBRE_DESHECHO);
     EXPECT_STREQ(records_nombres[3], "Ana");
     EXPECT_STREQ(nombre_nuevo, "Ana");
+}
+
+// The name offered comes selected: the first letter or BACKSPACE replaces the whole of it,
+// ENTER keeps it, and after the first edit the keys work on the letters again.
+TEST_F(PantallaRecords, ElNombreOfrecidoSeleccionadoLoReemplazaLaPrimeraLetra)
+{
+    struct caso {
+        const char *nombre;
+        std::vector<tecla> teclas;
+        int fin; // of the last key
+        const char *queda;
+    } casos[] = {
+        {"ENTER lo conserva", {ENTER}, FIN_NOMBRE_ACEPTADO, "Ana"},
+        {"una letra lo reemplaza", {letra('b'), ENTER}, FIN_NOMBRE_ACEPTADO, "b"},
+        {"luego se escribe detras", {letra('b'), letra('o'), letra('b')}, FIN_NOMBRE_NO, "bob"},
+        {"una letra Latin-1", {letra(0xD1)}, FIN_NOMBRE_NO, "\xC3\x91"},
+        {"BACKSPACE lo borra entero", {BORRA}, FIN_NOMBRE_NO, ""},
+        {"y luego una letra", {BORRA, BORRA, letra('z')}, FIN_NOMBRE_NO, "z"},
+        {"tras una letra BACKSPACE borra una", {letra('b'), letra('o'), BORRA}, FIN_NOMBRE_NO, "b"},
+        {"un espacio no empieza un nombre", {ESPACIO}, FIN_NOMBRE_NO, ""},
+        {"ESC no es una edicion", {ESC}, FIN_NOMBRE_DESHECHO, "Ana"},
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pon_tabla(TABLA_INICIAL);
+        strcpy(nombre_nuevo, "Ana");
+        ASSERT_EQ(inserta_record(300), 3);
+        EXPECT_TRUE(nombre_seleccionado);
+        int fin = -1;
+        for (const tecla &t : c.teclas)
+            fin = pulsa(t, 3);
+        EXPECT_EQ(fin, c.fin);
+        EXPECT_STREQ(nombre_nuevo, c.queda);
+    }
+    // The first record of a run has nothing to select.
+    pon_tabla(TABLA_INICIAL);
+    nombre_nuevo[0] = '\0';
+    ASSERT_EQ(inserta_record(300), 3);
+    EXPECT_FALSE(nombre_seleccionado);
+}
+
+// The rows grow with the screen as the playfield does: 16 pixels apart at its scale, so
+// that from 800 x 600 up every row's letters stand at least 16 pixels tall.
+TEST_F(PantallaRecords, AltoDeFilaSegunElTamanioDeLaPantalla)
+{
+    struct caso {
+        int ancho, alto, fila;
+    } casos[] = {
+        {300, 200, 16},   {320, 200, 16},   {320, 240, 16},  {640, 400, 32},
+        {640, 480, 32},   {800, 600, 32},   {1024, 768, 48}, {1280, 720, 48},
+        {1366, 768, 48},  {1280, 1024, 64}, {1600, 900, 64}, {1920, 1080, 80},
+        {1920, 1200, 96}, {600, 1200, 32},  {4000, 400, 32},
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.ancho) + "x" + std::to_string(c.alto));
+        EXPECT_EQ(alto_fila_records(c.ancho, c.alto), c.fila);
+    }
+
+    // At 800 x 600 each row's letters are twice the font's size, 32 pixels apart: the name
+    // "jugador7" (a g and a j reach the font's last line) covers 16 rows of pixels, the
+    // won row's box (its letters also twice their size) sits over its name.
+    const int W = 800, H = 600, k = 2;
+    BITMAP *tabla = bitmap(W, H);
+    strcpy(nombre_nuevo, "Nuevo");
+    ASSERT_EQ(inserta_record(300), 3);
+    dibuja_tabla_records(tabla, 3);
+    const int blanco = makecol(255, 255, 255);
+    for (int j : {0, 7}) {
+        SCOPED_TRACE(j);
+        const int y = H / 2 + k * (16 * j - 64);
+        int primera = -1, ultima = -1;
+        for (int yy = y - 8; yy < y + 24; yy++)
+            if (hay_color(tabla, W / 2 - 48 * k, yy, W / 2 + 100 * k, yy + 1, blanco)) {
+                primera = primera < 0 ? yy : primera;
+                ultima = yy;
+            }
+        EXPECT_EQ(primera, y);
+        EXPECT_EQ(ultima - primera + 1, 8 * k);
+    }
+    const int caja_x = W / 2 - 56 * k, caja_y = H / 2 + k * (16 * 3 - 68);
+    EXPECT_EQ(getpixel(tabla, caja_x, caja_y), makecol(0, 96, 0));
+    EXPECT_EQ(getpixel(tabla, caja_x + 208 * k - 1, caja_y), makecol(0, 32, 0));
+    EXPECT_EQ(getpixel(tabla, caja_x + 208 * k, caja_y), makecol(0, 128, 0));
+    EXPECT_TRUE(hay_color(tabla, caja_x + 8 * k, caja_y + 4 * k, caja_x + 48 * k,
+                          caja_y + 12 * k, blanco));
+    // The selected name offered stands on its band.
+    EXPECT_TRUE(hay_color(tabla, caja_x + 8 * k, caja_y + 4 * k, caja_x + 48 * k,
+                          caja_y + 12 * k, makecol(0, 64, 192)));
+}
+
+// Once named, the new row stands on a yellow band across the table, in red; no box, no
+// help line, the other rows as before.
+TEST_F(PantallaRecords, LaFilaRecienNombradaSobreSuBanda)
+{
+    const int W = 320, H = 200;
+    BITMAP *tabla = bitmap(W, H);
+    dibuja_tabla_records(tabla, -1, -1, 2);
+    const int amarillo = makecol(255, 255, 0), rojo = makecol(255, 0, 0);
+    for (int j = 0; j < NUM_RECORDS; j++) {
+        SCOPED_TRACE(j);
+        const int y = H / 2 + 16 * j - 64;
+        EXPECT_EQ(hay_color(tabla, W / 2 - 150, y, W / 2 + 150, y + 8, amarillo), j == 2);
+        EXPECT_EQ(hay_color(tabla, W / 2 - 144, y, W / 2 + 100, y + 8, rojo), j == 2);
+    }
+    EXPECT_FALSE(hay_color(tabla, 0, 0, W, H, makecol(0, 96, 0)));
+    EXPECT_FALSE(hay_color(tabla, 0, 158, W, 171, makecol(255, 255, 255)));
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

@@ -122,21 +122,42 @@ bool pantalla::muestra_records(const imagen &img) const
            img.pixel(2, alto / 16 - 1) == fondo;
 }
 
+int pantalla::aumento_records() const
+{
+    return escala;
+}
+
+int pantalla::fila_record(int slot) const
+{
+    return alto / 2 + escala * (16 * slot - 64);
+}
+
+int pantalla::columna_nombre() const
+{
+    return ancho / 2 - 48 * escala;
+}
+
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
 {
-    return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1);
+    return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1, escala);
+}
+
+bool pantalla::nombre_en_fila(const imagen &img, int slot, const std::string &nombre) const
+{
+    return muestra_texto(img, columna_nombre(), fila_record(slot), nombre);
 }
 
 int pantalla::cursor_de_nombre(const imagen &img, int slot) const
 {
     // The box's corner, and the row under the letters where the cursor is drawn.
-    const int bx = ancho / 2 - 56, by = 16 * slot + alto / 2 - 68;
+    const int k = escala;
+    const int bx = ancho / 2 - 56 * k, by = fila_record(slot) - 4 * k;
     const uint32_t caja = color_en_pantalla(0, 96, 0), negro = color_en_pantalla(0, 0, 0);
     // Half uncovered, the table shows parts of the box: the cursor's row may lag behind.
-    if (!muestra_records(img) || img.pixel(bx + 2, by + 1) != caja)
+    if (!muestra_records(img) || img.pixel(bx + 2 * k, by + k) != caja)
         return -1;
-    for (int x = bx + 8; x < bx + 8 + 8 * 25; x++)
-        if (img.pixel(x, by + 13) == negro)
+    for (int x = bx + 8 * k; x < bx + 8 * k + 8 * 25 * k; x++)
+        if (img.pixel(x, by + 13 * k) == negro)
             return 1;
     return 0;
 }
@@ -219,10 +240,8 @@ bool escribe_nombre(const std::string &display, const std::string &ventana, cons
     if (!espera_entrada_de_nombre(display, ventana, p, slot))
         return false;
     escribe_teclas(display, ventana, texto);
-    const int fila = p.alto / 2 + 16 * slot - 64;
     bool visto = espera_hasta(
-        [&] { return p.muestra_texto(captura(display, ventana), p.ancho / 2 - 48, fila, mostrado); },
-        10);
+        [&] { return p.nombre_en_fila(captura(display, ventana), slot, mostrado); }, 10);
     EXPECT_TRUE(visto) << "the box on row " << slot << " does not show \"" << mostrado << "\"";
     return visto;
 }

@@ -39,8 +39,15 @@ struct pantalla {
     int seleccion_menu(const imagen &img) const;
     // The records table, fully uncovered.
     bool muestra_records(const imagen &img) const;
-    // Whether the default font's text shows in white at (x, y) of the window.
+    // The records screen's layout: its letters' scale (the playfield's, at least 1), the
+    // top of row `slot` (0-7) and the column where the names begin.
+    int aumento_records() const;
+    int fila_record(int slot) const;
+    int columna_nombre() const;
+    // Whether the records screen's letters show the text in white at (x, y) of the window.
     bool muestra_texto(const imagen &img, int x, int y, const std::string &texto) const;
+    // Whether row `slot` shows that name, in white.
+    bool nombre_en_fila(const imagen &img, int slot, const std::string &nombre) const;
     // The name box on records row `slot` (0-7) of the fully uncovered table: -1 when it
     // is not there, else whether its cursor is lit.
     int cursor_de_nombre(const imagen &img, int slot) const;

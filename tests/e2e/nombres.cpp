@@ -3,8 +3,10 @@
 // real keys, the name in the records file and on the screen of the next start.
 #include "e2e.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -29,15 +31,13 @@ protected:
 
     imagen foto() { return captura(x.display, ventana); }
     void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
-    int fila(int slot) const { return ALTO / 2 + 16 * slot - 64; }
     bool muestra_caja(const imagen &img, int slot) const
     {
-        return img.pixel(ANCHO / 2 - 54, fila(slot) - 3) == color_en_pantalla(0, 96, 0);
+        return p.cursor_de_nombre(img, slot) >= 0;
     }
     bool nombre_en_fila(int slot, const std::string &nombre)
     {
-        return espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), nombre); },
-                            5);
+        return espera_hasta([&] { return p.nombre_en_fila(foto(), slot, nombre); }, 5);
     }
 
     // "FIN DE LA PARTIDA" in yellow across the playfield's middle.
@@ -128,8 +128,9 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         ASSERT_GE(slot, 0) << "no name entry after the game";
         // The help line sits between the last row and the lower title.
         const uint32_t blanco = color_en_pantalla(255, 255, 255);
-        EXPECT_TRUE(busca_texto(foto(), "Escribe tu nombre y pulsa ENTER", blanco, 0,
-                                fila(7) + 8, ANCHO, (55 * ALTO) / 64 - fila(7) - 8));
+        const int bajo_filas = p.fila_record(7) + 8 * p.aumento_records();
+        EXPECT_TRUE(busca_texto(foto(), "Escribe tu nombre y pulsa ENTER", blanco, 0, bajo_filas,
+                                ANCHO, (55 * ALTO) / 64 - bajo_filas, p.aumento_records()));
         // Spaces alone are no name: ENTER leaves the entry open.
         escribe_teclas(x.display, ventana, "  ");
         pulsa("Return");
@@ -137,7 +138,7 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "x", "x")) << "ENTER took an empty name";
         pulsa("BackSpace");
         ASSERT_TRUE(espera_hasta([&] { return p.cursor_de_nombre(foto(), slot) >= 0 &&
-                                              !p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "x"); }, 5));
+                                              !p.nombre_en_fila(foto(), slot, "x"); }, 5));
         for (const accion &a : c.acciones) {
             if (a.tecla.empty())
                 escribe_teclas(x.display, ventana, a.texto);
@@ -166,6 +167,67 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         ASSERT_TRUE(cierra_records(x.display, ventana, p));
         ASSERT_EQ(sal(), 0);
     }
+}
+
+// The records screen shows the place won: after ENTER the new row stands on its band for
+// two seconds before the menu, or until a key, which then reaches nothing on the menu. A
+// second record in the run offers the first one's name selected: the first letter typed
+// replaces it. Scores of 0 from the menu's RECORDS beat a table of negative ones.
+TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
+{
+    guarda_records(d.fichero("quimbelo.rec"), {-10, -20, -30, -40, -50, -60, -70, -80});
+    arranca();
+    const int k = p.aumento_records();
+    const uint32_t amarillo = color_en_pantalla(255, 255, 0);
+    auto banda = [&](const imagen &img, int slot) {
+        return img.pixel(ANCHO / 2 - 147 * k, p.fila_record(slot) - 2 * k) == amarillo;
+    };
+    auto seleccionado = [&](const imagen &img, int slot) {
+        return img.pixel(ANCHO / 2 - 48 * k, p.fila_record(slot) - k) ==
+               color_en_pantalla(0, 64, 192);
+    };
+    auto abre_records = [&] {
+        ASSERT_TRUE(elige(x.display, ventana, p, 1));
+        pulsa("Return");
+    };
+
+    // ---- The first record of the run: nothing offered, the band for two seconds.
+    abre_records();
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, 0, "ANA", "ANA"));
+    EXPECT_FALSE(seleccionado(foto(), 0));
+    pulsa_tecla(x.display, ventana, "Return", 0);
+    const auto enter = std::chrono::steady_clock::now();
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), 0); }, 1)) << "no band on the new row";
+    foto().guarda_png(d.fichero("puesto.png"));
+    std::this_thread::sleep_until(enter + std::chrono::milliseconds(1200));
+    imagen aun = foto();
+    EXPECT_TRUE(banda(aun, 0) && p.seleccion_menu(aun) < 0) << "the band went before its time";
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 1; }, 5)) << "no menu";
+
+    // ---- The second: "ANA" offered selected, replaced by the first letter; a key ends
+    // the band at once and moves nothing on the menu.
+    abre_records();
+    ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, p, 1));
+    imagen ofrecido = foto();
+    ofrecido.guarda_png(d.fichero("ofrecido.png"));
+    EXPECT_TRUE(p.nombre_en_fila(ofrecido, 1, "ANA"));
+    EXPECT_TRUE(seleccionado(ofrecido, 1)) << "the name offered is not shown selected";
+    escribe_teclas(x.display, ventana, "B");
+    ASSERT_TRUE(espera_hasta([&] { return !seleccionado(foto(), 1); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), 1, "B") &&
+                                          !p.nombre_en_fila(foto(), 1, "ANAB"); }, 5));
+    pulsa_tecla(x.display, ventana, "Return", 0);
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), 1); }, 1)) << "no band on the new row";
+    const auto down = std::chrono::steady_clock::now();
+    pulsa("Down");
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";
+    EXPECT_LT(std::chrono::steady_clock::now() - down, std::chrono::milliseconds(1500))
+        << "the key did not end the band";
+    EXPECT_EQ(p.seleccion_menu(foto()), 1) << "the key that ended the band moved the menu";
+    ASSERT_EQ(sal(), 0);
+    auto tabla = lee_records(d.fichero("quimbelo.rec"));
+    EXPECT_EQ(tabla[0].second, "ANA");
+    EXPECT_EQ(tabla[1].second, "B");
 }
 
 } // namespace

@@ -192,7 +192,7 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
     espera_ms(300);
     salida_de("DISPLAY=" + x.display + " xdotool mousemove --window " + ventana + " 300 " +
-              std::to_string(ALTO / 2 - 64 + 4) + " click 1");
+              std::to_string(p.fila_record(0) + 4 * p.aumento_records()) + " click 1");
     ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida", 2); }, 10));
     ASSERT_TRUE(espera_hasta([&] { return en_log(INICIO_PARTIDA, 3); }, 10));
     pulsa("Escape");

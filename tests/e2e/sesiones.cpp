@@ -57,7 +57,6 @@ protected:
     {
         return espera_hasta([&] { return p.muestra_records(foto()); }, s);
     }
-    int fila(int slot) const { return ALTO / 2 + 16 * slot - 64; }
 
     void TearDown() override
     {
@@ -150,8 +149,8 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     ASSERT_TRUE(elige(1));
     pulsa("Return");
     ASSERT_TRUE(espera_records());
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "Jugador 1"); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), slot, "ANA"); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), 0, "Jugador 1"); }, 5));
     ASSERT_TRUE(cierra_records()); // not ESC: still held, it would leave the menu too
     ASSERT_TRUE(elige(2));
     pulsa("Return");
@@ -186,7 +185,7 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     ASSERT_TRUE(elige(1));
     pulsa("Return");
     ASSERT_TRUE(espera_records());
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(slot), "ANA"); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), slot, "ANA"); }, 5));
     ASSERT_TRUE(cierra_records());
     ASSERT_TRUE(elige(1));
     pulsa("Escape");

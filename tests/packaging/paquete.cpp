@@ -208,7 +208,6 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
         EXPECT_TRUE(r.a_tiempo);
         EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
     };
-    auto fila = [](int slot) { return ALTO / 2 + 16 * slot - 64; };
 
     // ---- First start: the stored mode is read, and leaving writes the records table
     // into the data folder the game makes.
@@ -248,7 +247,7 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     ASSERT_TRUE(elige(1));
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
-    EXPECT_TRUE(espera_hasta([&] { return p.muestra_texto(foto(), ANCHO / 2 - 48, fila(0), "ANA"); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), 0, "ANA"); }, 5));
     ASSERT_TRUE(cierra_records(x.display, ventana, p));
     sale();
     EXPECT_EQ(lee_records(records)[0].second, "ANA");

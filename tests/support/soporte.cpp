@@ -649,7 +649,7 @@ uint32_t color_en_pantalla(int r, int g, int b)
 }
 
 bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
-                 int w, int h)
+                 int w, int h, int aumento)
 {
     asegura_allegro();
     int tw = text_length(font, texto.c_str()), th = text_height(font);
@@ -662,7 +662,9 @@ bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, in
     for (int j = 0; j < th; j++)
         for (int i = 0; i < tw; i++)
             if (getpixel(b, i, j) == 255)
-                puntos.emplace_back(i, j);
+                for (int dj = 0; dj < aumento; dj++)
+                    for (int di = 0; di < aumento; di++)
+                        puntos.emplace_back(aumento * i + di, aumento * j + dj);
     destroy_bitmap(b);
     for (int y0 = y; y0 < y + h; y0++)
         for (int x0 = x; x0 < x + w; x0++) {

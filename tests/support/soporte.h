@@ -220,10 +220,11 @@ imagen captura(const std::string &display, const std::string &ventana = "");
 // Screenshots of the window every 50 ms, up to 100, until one is `ancho` wide; the last.
 imagen captura_de_ancho(const std::string &display, const std::string &ventana, int ancho);
 
-// Whether the default font's text shows in that colour (0xRRGGBB) at some place of the
-// image whose top-left corner lies in the rectangle (x, y, w, h).
+// Whether the default font's text, each of its pixels `aumento` x `aumento`, shows in that
+// colour (0xRRGGBB) at some place of the image whose top-left corner lies in the
+// rectangle (x, y, w, h).
 bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, int x, int y,
-                 int w, int h);
+                 int w, int h, int aumento = 1);
 // Waits for the mode dialog, in Spanish, in the game's window (which a refused mode
 // may have replaced): the window once the dialog reads keys (its focus seen answering
 // TAB, and shift+TAB back to where it started), "" when it did not come.
