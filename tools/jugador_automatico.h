@@ -42,7 +42,7 @@ constexpr int32_t TICKS_SEQUIA_MAXIMA = 12000;
 // A level's droughts: it is played from SAQUES_MEDIDOS places in the serve sequence,
 // since one serve angle more or less sends the ball on another road through the bricks
 // and a hunt for the last cells shows under some serves and not under others.
-constexpr int SAQUES_MEDIDOS = 4;
+constexpr int SAQUES_MEDIDOS = 8;
 // 15 seconds: the longest a shipped level may keep the player without a point.
 constexpr int32_t SEQUIA_ADMITIDA = 1500;
 struct medida_nivel {

@@ -311,6 +311,12 @@ static void informa_sequias(const celdas &mapa)
     printf("  sequia: %s s como mucho sin un punto (jugador automatico, %d saques: %s s)\n",
            segundos_de(m.sequia).c_str(), SAQUES_MEDIDOS, lista.c_str());
     printf("  superado en %d de %d partidas de tres vidas\n", superadas, SAQUES_MEDIDOS);
+    if (m.partidas[m.peor].atascada)
+        printf("  aviso: la pelota da vueltas sin tocar un ladrillo: la partida %d se deja a los %d s\n",
+               m.peor + 1, TICKS_SEQUIA_MAXIMA / 100);
+    else if (m.sequia > SEQUIA_ADMITIDA)
+        printf("  aviso: mas de %d s sin un punto: una caza de las ultimas celdas\n",
+               SEQUIA_ADMITIDA / 100);
 }
 
 // ---- Commands -------------------------------------------------------------------------------

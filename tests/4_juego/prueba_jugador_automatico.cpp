@@ -80,9 +80,10 @@ TEST(CorrelacionDeRangos, CuentaElOrdenNoLasDistanciasYRepartePuestosIguales)
     EXPECT_NEAR(correlacion_con_la_posicion({1, 3, 3, 4}), 4.5 / std::sqrt(5.0 * 4.5), 1e-12);
 }
 
-// Every level is cleared within its three lives, and the set grows harder: Spearman's rank
-// correlation between a level's place and its difficulty is at least 0.8.
-TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
+// Every level is cleared within its three lives, the set grows harder (Spearman's rank
+// correlation between a level's place and its difficulty is at least 0.9), and no level
+// keeps the player without a point for more than 15 s under any of the measured serves.
+TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
 {
     auto niveles = niveles_instalados();
     ASSERT_FALSE(niveles.empty()) << "no level in " << QUIMBELO_NIVELES;
@@ -111,6 +112,8 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
         printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d %6d%s\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
                r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60,
                m.sequia, sequias.c_str());
+        EXPECT_LE(m.sequia, SEQUIA_ADMITIDA) << nombre << ": " << m.sequia << " ticks without a point in play "
+                                             << m.peor + 1 << (m.partidas[m.peor].atascada ? ", given up" : "");
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
         EXPECT_EQ(r.puntos, r.superado ? celdas : r.puntos) << nombre << ": a cleared level scores every cell";
@@ -119,7 +122,7 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarYLaDificultadCrece)
     printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "", fixtof(mas_rapida));
     printf("rho de Spearman entre el puesto y la dificultad: %.3f\n", rho);
     fflush(stdout);
-    EXPECT_GE(rho, 0.8) << "the levels are not in rising order of difficulty";
+    EXPECT_GE(rho, 0.9) << "the levels are not in rising order of difficulty";
     EXPECT_LT(mas_rapida, VELOCIDAD_MAXIMA / 2) << "play comes near the bound on the speed";
     EXPECT_TRUE(mensajes_cola().empty());
 }

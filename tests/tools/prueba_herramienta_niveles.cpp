@@ -244,27 +244,45 @@ TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
 }
 
 // The checker plays the level with the headless player from several serves and prints the
-// longest time without a point: seconds with one decimal, the worst first, then each serve's.
-TEST_F(HerramientaNiveles, CompruebaMideLaSequiaMasLargaDelNivel)
+// longest time without a point, seconds with one decimal, then each serve's; past 15 s it
+// warns of a hunt. The status stays that of a valid level.
+TEST_F(HerramientaNiveles, CompruebaMideLaSequiaMasLargaYAvisaDeUnaCaza)
 {
-    mapa_celdas m;
+    mapa_celdas bandas;
     // Four bands across the field: whatever the ball does going up, it meets one.
     for (int y = 4; y < 8; y++)
         for (int x = 0; x < MAPA_ANCHO; x++)
-            m[{x, y}] = 4 + y % 2;
-    guarda_pcx(dir + "/bandas.pcx", MAPA_ANCHO, MAPA_ALTO, m);
-    salida_herramienta s = herramienta("comprueba " + dir + "/bandas.pcx");
-    EXPECT_EQ(s.estado, 0) << s.texto;
-    int entero = -1, decima = -1;
-    size_t p = s.texto.find("  sequia: ");
-    ASSERT_NE(p, std::string::npos) << s.texto;
-    ASSERT_EQ(sscanf(s.texto.c_str() + p, "  sequia: %d,%d s como mucho sin un punto", &entero, &decima), 2)
-        << s.texto;
-    // The serve wait alone is 1.5 s; a band is met on the first flights.
-    EXPECT_GE(entero * 10 + decima, 15) << s.texto;
-    EXPECT_LT(entero * 10 + decima, 100) << s.texto;
-    EXPECT_NE(s.texto.find("(jugador automatico, 4 saques: "), std::string::npos) << s.texto;
-    EXPECT_NE(s.texto.find("superado en 4 de 4 partidas de tres vidas"), std::string::npos) << s.texto;
+            bandas[{x, y}] = 4 + y % 2;
+    struct caso {
+        const char *fichero;
+        mapa_celdas celdas;
+        int minimo, maximo; // the figure's bounds, tenths of a second
+        bool caza;
+    } casos[] = {
+        // The serve wait alone is 1.5 s; a band is met on the first flights.
+        {"bandas.pcx", bandas, 15, 100, false},
+        // Two single cells, one in the top left corner, one against the right wall.
+        {"dos_celdas.pcx", {{{0, 0}, 4}, {{49, 20}, 4}}, 151, 1201, true},
+    };
+    for (const caso &c : casos) {
+        SCOPED_TRACE(c.fichero);
+        guarda_pcx(dir + "/" + c.fichero, MAPA_ANCHO, MAPA_ALTO, c.celdas);
+        salida_herramienta s = herramienta("comprueba " + dir + "/" + c.fichero);
+        EXPECT_EQ(s.estado, 0) << s.texto;
+        int entero = -1, decima = -1;
+        size_t p = s.texto.find("  sequia: ");
+        ASSERT_NE(p, std::string::npos) << s.texto;
+        ASSERT_EQ(sscanf(s.texto.c_str() + p, "  sequia: %d,%d s como mucho sin un punto", &entero, &decima), 2)
+            << s.texto;
+        EXPECT_GE(entero * 10 + decima, c.minimo) << s.texto;
+        EXPECT_LE(entero * 10 + decima, c.maximo) << s.texto;
+        EXPECT_NE(s.texto.find("(jugador automatico, 8 saques: "), std::string::npos) << s.texto;
+        EXPECT_NE(s.texto.find("superado en "), std::string::npos) << s.texto;
+        EXPECT_EQ(s.texto.find("aviso: mas de 15 s sin un punto: una caza") != std::string::npos ||
+                      s.texto.find("aviso: la pelota da vueltas sin tocar un ladrillo") != std::string::npos,
+                  c.caza)
+            << s.texto;
+    }
 }
 
 // An image editor shows a level in the game's colours: entry v of the palette the tool
