@@ -2,7 +2,7 @@
 # espectrogramas_sonido.sh [DIR] -- the game's generated sounds as WAV files in DIR
 # (build/sonidos/ unless given), with sox's spectrogram of each and two pictures of them
 # all in a row: efectos.png (the effects, then the region sound for 1, 8, 64 and 1024
-# cells) and melodias.png (the two jingles). Installs sox when missing.
+# cells) and melodias.png (the three jingles). Installs sox when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
@@ -24,6 +24,6 @@ sox pared.wav hueco.wav raqueta.wav hueco.wav raqueta_dirigida.wav hueco.wav \
     region_00.wav hueco.wav region_03.wav hueco.wav region_06.wav hueco.wav region_10.wav efectos.wav
 sox efectos.wav -n spectrogram -x 1400 -y 400 -z 90 \
     -t "pared, raqueta, raqueta dirigida, pelota perdida, menu (mover, elegir), region de 1, 8, 64 y 1024 celdas" -o efectos.png
-sox nivel_superado.wav hueco.wav fin_partida.wav melodias.wav
-sox melodias.wav -n spectrogram -x 1000 -y 400 -z 90 -t "nivel superado, fin de la partida" -o melodias.png
+sox nivel_superado.wav hueco.wav fin_partida.wav hueco.wav victoria.wav melodias.wav
+sox melodias.wav -n spectrogram -x 1400 -y 400 -z 90 -t "nivel superado, fin de la partida, victoria" -o melodias.png
 echo "$PWD"

@@ -11,7 +11,7 @@ namespace {
 
 const char *const NOMBRES[NUM_SONIDOS] = {
     "pared", "raqueta", "raqueta_dirigida", "pelota_perdida",
-    "nivel_superado", "fin_partida", "menu_mueve", "menu_elige",
+    "nivel_superado", "fin_partida", "menu_mueve", "menu_elige", "victoria",
 };
 
 void escribe_32(FILE *f, unsigned v)

@@ -202,6 +202,18 @@ SAMPLE *genera_sonido(int sonido)
         suma_nota(onda, {660, 740, 196.0, 196.0, 0.6, 6, 450, 0.2, 0});
         return empaqueta(onda, -3);
     }
+    case SONIDO_VICTORIA: { // C E G C rising twice as fast, then a high C major chord ringing,
+                            // with two sparkles over it: longer and brighter than a level's
+        auto onda = silencio(1450);
+        const double subida[] = {523.25, 659.26, 783.99, 1046.5};
+        for (int k = 0; k < 4; k++)
+            suma_nota(onda, {70.0 * k, 1450 - 70.0 * k, subida[k], subida[k], 0.7, 4, 140, 0.35, 0.12});
+        for (double f : {1046.5, 1318.51, 1567.98})
+            suma_nota(onda, {330, 1120, f, f, 0.55, 6, 520, 0.3, 0.1});
+        suma_nota(onda, {330, 320, 2093.0, 2093.0, 0.22, 2, 70, 0.1, 0});
+        suma_nota(onda, {500, 320, 2637.02, 2637.02, 0.18, 2, 70, 0.1, 0});
+        return empaqueta(onda, -3);
+    }
     case SONIDO_MENU_MUEVE: // a tiny tick
         return tono(45, 1318.5, 1318.5, 1, 10, 0.1, 0, -12);
     case SONIDO_MENU_ELIGE: { // two notes up

@@ -15,7 +15,8 @@ constexpr int SONIDO_NIVEL_SUPERADO = 4;   // jingle
 constexpr int SONIDO_FIN_PARTIDA = 5;      // jingle
 constexpr int SONIDO_MENU_MUEVE = 6;       // the menu's selection moved
 constexpr int SONIDO_MENU_ELIGE = 7;       // an entry chosen
-constexpr int NUM_SONIDOS = 8;
+constexpr int SONIDO_VICTORIA = 8;         // jingle: the last level cleared
+constexpr int NUM_SONIDOS = 9;
 
 // Regions of 1, 2-3, 4-7, … cells: class k holds 2^k to 2^(k+1) - 1 cells, the last class
 // everything larger. A full map holds 2000.

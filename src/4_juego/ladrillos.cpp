@@ -131,6 +131,7 @@ void comprueba_si_quedan_ladrillos(datos_juego *datos)
     }
     if (suma == 0) {
         datos->estado |= JUEGO_FIN_NIVEL;
-        suena(SONIDO_NIVEL_SUPERADO);
+        // The last level there is: the game's victory has its own jingle.
+        suena(existe_nivel(datos->nivel + 1) ? SONIDO_NIVEL_SUPERADO : SONIDO_VICTORIA);
     }
 }

@@ -60,7 +60,7 @@ double cruces_por_segundo(const std::vector<int> &v)
 
 class Sonidos : public PruebaQuimbelo {};
 
-// Every sound, the eight events and every region class: the same rules for each.
+// Every sound, the nine events and every region class: the same rules for each.
 TEST_F(Sonidos, CadaSonidoCabeEnSuDuracionSuPicoYSuEnvolvente)
 {
     struct caso {
@@ -75,6 +75,7 @@ TEST_F(Sonidos, CadaSonidoCabeEnSuDuracionSuPicoYSuEnvolvente)
         {"pelota perdida", genera_sonido(SONIDO_PELOTA_PERDIDA), MAX_MS_EFECTO},
         {"nivel superado", genera_sonido(SONIDO_NIVEL_SUPERADO), MAX_MS_MELODIA},
         {"fin de partida", genera_sonido(SONIDO_FIN_PARTIDA), MAX_MS_MELODIA},
+        {"victoria", genera_sonido(SONIDO_VICTORIA), MAX_MS_MELODIA},
         {"menu mueve", genera_sonido(SONIDO_MENU_MUEVE), MAX_MS_EFECTO},
         {"menu elige", genera_sonido(SONIDO_MENU_ELIGE), MAX_MS_EFECTO},
     };
@@ -131,6 +132,15 @@ TEST_F(Sonidos, ElSonidoDeUnaRegionCreceConLaRegion)
     EXPECT_GE(cielo.size(), 3 * una.size());
     EXPECT_GE(cruces_por_segundo(una), 3 * cruces_por_segundo(cielo));
     EXPECT_GE(energia(cielo), 10 * energia(una));
+}
+
+// The victory is no cleared level: its jingle rings longer and higher.
+TEST_F(Sonidos, LaVictoriaSuenaMasLargaYMasBrillanteQueUnNivel)
+{
+    auto nivel = muestras(genera_sonido(SONIDO_NIVEL_SUPERADO));
+    auto victoria = muestras(genera_sonido(SONIDO_VICTORIA));
+    EXPECT_GE(ms_de(victoria), ms_de(nivel) + 300);
+    EXPECT_GE(cruces_por_segundo(victoria), 1.3 * cruces_por_segundo(nivel));
 }
 
 TEST_F(Sonidos, LasClasesDeRegionVanPorPotenciasDeDos)

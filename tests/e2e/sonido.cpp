@@ -404,7 +404,7 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     // and the choice were made with the sound off.
     const int R50 = REGION + clase_region(50), R100 = REGION + clase_region(100);
     EXPECT_EQ(oidos(s), (std::multiset<int>{SONIDO_MENU_MUEVE, SONIDO_NIVEL_SUPERADO, R50,
-                                            SONIDO_NIVEL_SUPERADO, R100}))
+                                            SONIDO_VICTORIA, R100}))
         << lista(s);
     EXPECT_LT(resto, 0.01) << lista(s);
 
