@@ -399,6 +399,45 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
     return 0;
 }
 
+int escribe_fichero_binario(const char *ruta, const std::string &bytes)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::string destino;
+    const bool enlace = sigue_enlaces(nativa, &destino);
+    struct stat st;
+    mode_t modo = modo_de_fichero_nuevo();
+    if (stat(destino.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || de_solo_lectura(destino.c_str(), st)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EACCES : EINVAL;
+            return -1;
+        }
+        modo = st.st_mode & 07777;
+    }
+    if (!enlace && crea_carpeta_para(ruta) != 0)
+        return -1;
+    return reemplaza_fichero(destino.c_str(), bytes, modo, nullptr) == 0 ? 0 : -1;
+}
+
+int mueve_fichero(const char *de, const char *a)
+{
+    char conversion_de[TAM_RUTA], conversion_a[TAM_RUTA];
+    const char *nativa_de = ruta_para_sistema(de, conversion_de, sizeof conversion_de);
+    const char *nativa_a = ruta_para_sistema(a, conversion_a, sizeof conversion_a);
+    if (!nativa_de || !nativa_a) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (rename(nativa_de, nativa_a) != 0)
+        return -1;
+    sincroniza_carpeta(nativa_a);
+    return 0;
+}
+
 int toma_cerrojo(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];
@@ -431,6 +470,20 @@ int toma_cerrojo(const char *funcion, const char *ruta)
     return -1;
 }
 
+int prueba_cerrojo(const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return -1;
+    int fd = open(carpeta_de(nativa).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 void suelta_cerrojo(int cerrojo)
 {
     if (cerrojo >= 0)
@@ -447,6 +500,39 @@ void limpia_temporales(const char *ruta)
     borra_temporales_de(nativa);
     if (sigue_enlaces(nativa, &destino))
         borra_temporales_de(destino);
+}
+
+void limpia_temporales_de_extension(const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return;
+    const std::string nombre = std::string(nativa).substr(std::string(nativa).rfind('/') + 1);
+    const size_t punto = nombre.rfind('.');
+    const std::string carpeta = carpeta_de(nativa);
+    DIR *d = opendir(carpeta.c_str());
+    if (!d || punto == std::string::npos) {
+        if (d)
+            closedir(d);
+        return;
+    }
+    const std::string extension = nombre.substr(punto);
+    while (const struct dirent *e = readdir(d)) {
+        // "<name><extension>.nuevo-XXXXXX", of any name with that extension.
+        const std::string entrada = e->d_name;
+        const size_t fin = entrada.rfind(extension + ".nuevo-");
+        if (fin == std::string::npos || fin == 0 ||
+            !es_temporal_de(e->d_name, entrada.substr(0, fin + extension.size())))
+            continue;
+        const std::string ruta_entrada = carpeta + "/" + entrada;
+        struct stat st;
+        if (lstat(ruta_entrada.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            unlink(ruta_entrada.c_str()) == 0)
+            avisa_traza("limpia_temporales: borrado %s, que dejo una escritura interrumpida",
+                        ruta_entrada.c_str());
+    }
+    closedir(d);
 }
 
 bool mismo_fichero(const char *a, const char *b)

@@ -223,6 +223,14 @@ constexpr int FICHERO_CAMBIADO = 1;
 int escribe_fichero_texto(const char *funcion, const char *ruta, const std::string &texto,
                           const huella_fichero *leida = nullptr);
 
+// Replaces the file by the bytes as escribe_fichero_texto does (a link's target, the
+// folders on the way made), reporting nothing: 0, or -1 with errno (EACCES for a file
+// without write permission, EISDIR or EINVAL for one that is no regular file).
+int escribe_fichero_binario(const char *ruta, const std::string &bytes);
+// Renames a file (paths in the library's encoding) over another of the same folder, the
+// rename made to last: 0, or -1 with errno. Needs no room on the disk.
+int mueve_fichero(const char *de, const char *a);
+
 // An advisory lock that two copies of the game take around reading, merging and
 // replacing the same file: on the folder holding it (path in the library's
 // encoding), which the replacement never changes. Waits half a second at most for
@@ -231,12 +239,18 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
 // copy wrote meanwhile through escribe_fichero_texto's `leida`. The descriptor
 // to give suelta_cerrojo, or -1 when there was nothing to lock (no folder yet) or no lock.
 int toma_cerrojo(const char *funcion, const char *ruta);
+// The same lock if it is free at once, with no wait and no report: for a save in play,
+// which must not stop for another copy. -1 when it is not had.
+int prueba_cerrojo(const char *ruta);
 void suelta_cerrojo(int cerrojo); // -1 does nothing
 
 // Removes the temporary files "<ruta>.nuevo-XXXXXX" that a copy of the game killed while
 // writing left behind, beside the file and beside a link's target. Only under
 // toma_cerrojo: a running copy's temporary exists only while it holds the lock.
 void limpia_temporales(const char *ruta);
+// The same for every file of the folder with the path's extension ("<any>.qrp.nuevo-XXXXXX"
+// for a path ending in ".qrp").
+void limpia_temporales_de_extension(const char *ruta);
 
 // Whether two paths (library text) name the same file: the same file on disk, or, for
 // a file not there yet, the same name once links and folders are resolved.

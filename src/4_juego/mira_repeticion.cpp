@@ -8,6 +8,7 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,10 +22,19 @@ datos_juego *datos_para_ver = nullptr;
 repeticion pedida;
 bool hay_pedida = false;
 
-bool ruta_de_record(int posicion, char *ruta, int tam)
+// The eight entries' files, and a spare that holds a game while a ring of them moves
+// (two equal scores whose files are the other way round): read as one of them.
+constexpr int NUM_FICHEROS = NUM_RECORDS + 1;
+constexpr int RESERVA = NUM_RECORDS;
+constexpr int NINGUNA = -1, NUEVA = -2;
+
+bool ruta_de_fichero(int k, char *ruta, int tam)
 {
     char nombre[32];
-    snprintf(nombre, sizeof nombre, "record%d.qrp", posicion + 1);
+    if (k == RESERVA)
+        snprintf(nombre, sizeof nombre, "reserva.qrp");
+    else
+        snprintf(nombre, sizeof nombre, "record%d.qrp", k + 1);
     return ruta_repeticion(ruta, tam, nombre);
 }
 
@@ -34,17 +44,29 @@ bool es_de_la_entrada(const repeticion &r, int posicion)
            r.nombre == records_nombres[posicion];
 }
 
-// A file left by a table that changed since, or by another copy of the game, is not the
-// entry's game: only one holding the entry's score and name is offered.
-bool lee_partida_de(int posicion, repeticion *r)
+bool lee_partida(int k, repeticion *r)
 {
     char ruta[TAM_RUTA];
     std::string bytes;
     int version;
-    return ruta_de_record(posicion, ruta, sizeof ruta) &&
+    return ruta_de_fichero(k, ruta, sizeof ruta) &&
            lee_fichero_binario(ruta, &bytes, TAM_MAXIMO_REPETICION) == 0 &&
-           decodifica_repeticion(bytes, r, &version) == REPETICION_BIEN &&
-           es_de_la_entrada(*r, posicion);
+           decodifica_repeticion(bytes, r, &version) == REPETICION_BIEN;
+}
+
+// A file left by a table that changed since, or by another copy of the game, is not the
+// entry's game: only one holding the entry's score and name is offered. It is looked for
+// in the entry's own file first, then in any other that is not in its own entry's place
+// (a game that could not move with its entry is still that entry's).
+bool lee_partida_de(int posicion, repeticion *r)
+{
+    if (lee_partida(posicion, r) && es_de_la_entrada(*r, posicion))
+        return true;
+    for (int k = 0; k < NUM_FICHEROS; k++)
+        if (k != posicion && lee_partida(k, r) && es_de_la_entrada(*r, posicion) &&
+            (k == RESERVA || !es_de_la_entrada(*r, k)))
+            return true;
+    return false;
 }
 
 bool tiene_partida(int posicion)
@@ -63,50 +85,256 @@ void mira_record(int posicion)
     reproduce_partida(datos_para_ver, &r, records_nombres[posicion]);
 }
 
+// ---- Moving the games with the table ----------------------------------------------------
+
+enum clase_fichero : uint8_t {
+    FICHERO_FALTA,      // no file
+    FICHERO_PARTIDA,    // a game this build reads
+    FICHERO_INSERVIBLE, // damaged: nobody's game
+    FICHERO_INTOCABLE,  // another version's game, or no regular file: never touched
+};
+
+struct movimiento_repeticiones {
+    char rutas[NUM_FICHEROS][TAM_RUTA];
+    clase_fichero clase[NUM_FICHEROS];
+    repeticion partidas[NUM_FICHEROS];
+    const repeticion *nueva;
+    // The game each file holds now: the number of the file it was read from, or NINGUNA.
+    int contiene[NUM_FICHEROS];
+    // The game each entry's file is to hold: a file's number, NUEVA or NINGUNA.
+    int origen[NUM_RECORDS];
+    bool cancelado[NUM_RECORDS];
+    // A move out of the file failed: the game stays there, and nothing goes over it.
+    bool fijo[NUM_FICHEROS];
+};
+
+clase_fichero clasifica(const char *ruta, repeticion *r)
+{
+    std::string bytes;
+    const int leido = lee_fichero_binario(ruta, &bytes, TAM_MAXIMO_REPETICION);
+    if (leido != 0)
+        return leido == -1 && errno == ENOENT ? FICHERO_FALTA : FICHERO_INTOCABLE;
+    int version;
+    const int codigo = decodifica_repeticion(bytes, r, &version);
+    if (codigo == REPETICION_BIEN)
+        return FICHERO_PARTIDA;
+    if (codigo == REPETICION_VERSION) {
+        lprintf("asocia_repeticiones_records: la repeticion '%s' es de la version %d del "
+                "formato; se deja como esta",
+                ruta, version);
+        return FICHERO_INTOCABLE;
+    }
+    lprintf("asocia_repeticiones_records: la repeticion '%s' no se puede usar", ruta);
+    return FICHERO_INSERVIBLE;
+}
+
+bool lee_ficheros(movimiento_repeticiones *m)
+{
+    for (int k = 0; k < NUM_FICHEROS; k++) {
+        if (!ruta_de_fichero(k, m->rutas[k], TAM_RUTA))
+            return false;
+        m->clase[k] = clasifica(m->rutas[k], &m->partidas[k]);
+        m->contiene[k] = m->clase[k] == FICHERO_FALTA ? NINGUNA : k;
+        m->fijo[k] = false;
+    }
+    return true;
+}
+
+// Each entry takes the first unused game that is its own: equal entries keep their games'
+// order.
+void asigna_partidas(movimiento_repeticiones *m)
+{
+    bool usada[NUM_FICHEROS] = {}, nueva_usada = false;
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        m->origen[i] = NINGUNA;
+        m->cancelado[i] = false;
+        for (int k = 0; m->origen[i] == NINGUNA && k < NUM_FICHEROS; k++)
+            if (m->clase[k] == FICHERO_PARTIDA && !usada[k] &&
+                es_de_la_entrada(m->partidas[k], i)) {
+                m->origen[i] = k;
+                usada[k] = true;
+            }
+        if (m->origen[i] == NINGUNA && m->nueva && !nueva_usada &&
+            es_de_la_entrada(*m->nueva, i)) {
+            m->origen[i] = NUEVA;
+            nueva_usada = true;
+        }
+    }
+}
+
+// The file holding a game now, or NINGUNA.
+int donde_esta(const movimiento_repeticiones &m, int partida)
+{
+    for (int k = 0; k < NUM_FICHEROS; k++)
+        if (m.contiene[k] == partida)
+            return k;
+    return NINGUNA;
+}
+
+bool pendiente(const movimiento_repeticiones &m, int i)
+{
+    return m.origen[i] != NINGUNA && !m.cancelado[i] && m.contiene[i] != m.origen[i];
+}
+
+// Whether the game in the file still has to move to an entry's file.
+bool se_necesita(const movimiento_repeticiones &m, int k)
+{
+    for (int j = 0; j < NUM_RECORDS; j++)
+        if (m.contiene[k] != NINGUNA && pendiente(m, j) && m.origen[j] == m.contiene[k])
+            return true;
+    return false;
+}
+
+// The new game that cannot reach its entry's file waits in the spare, where it is still
+// offered for its entry.
+void guarda_en_reserva(movimiento_repeticiones *m)
+{
+    if (m->clase[RESERVA] == FICHERO_INTOCABLE || m->fijo[RESERVA] || se_necesita(*m, RESERVA))
+        return;
+    if (guarda_repeticion("asocia_repeticiones_records", m->rutas[RESERVA], *m->nueva) == 0) {
+        m->contiene[RESERVA] = NUEVA;
+        m->fijo[RESERVA] = true;
+    }
+}
+
+// The entry keeps no game in its file this time; the game meant for it stays where it is.
+void cancela(movimiento_repeticiones *m, int i)
+{
+    m->cancelado[i] = true;
+    if (m->origen[i] == NUEVA) {
+        guarda_en_reserva(m);
+        return;
+    }
+    const int f = donde_esta(*m, m->origen[i]);
+    if (f != NINGUNA)
+        m->fijo[f] = true;
+}
+
+// An entry whose file is another version's game gets nothing there: its own game stays
+// where it is, and nothing goes over it.
+void respeta_ajenos(movimiento_repeticiones *m)
+{
+    for (int i = 0; i < NUM_RECORDS; i++)
+        if (m->clase[i] == FICHERO_INTOCABLE && m->origen[i] != NINGUNA)
+            cancela(m, i);
+}
+
+// A game renamed from one file to another: no room needed, never half there.
+bool mueve(movimiento_repeticiones *m, int de, int a)
+{
+    if (mueve_fichero(m->rutas[de], m->rutas[a]) != 0) {
+        avisa_fallo_repeticiones("asocia_repeticiones_records", m->rutas[a], errno);
+        return false;
+    }
+    m->contiene[a] = m->contiene[de];
+    m->contiene[de] = NINGUNA;
+    return true;
+}
+
+void lleva_partida(movimiento_repeticiones *m, int i)
+{
+    if (m->origen[i] != NUEVA) {
+        if (!mueve(m, donde_esta(*m, m->origen[i]), i))
+            cancela(m, i);
+    } else if (guarda_repeticion("asocia_repeticiones_records", m->rutas[i], *m->nueva) == 0) {
+        m->contiene[i] = NUEVA;
+    } else {
+        cancela(m, i);
+    }
+}
+
+// Every file left holds a game some entry still wants: a ring. One of its games goes to
+// the spare, which frees its file. False when the spare is itself wanted.
+bool rompe_anillo(movimiento_repeticiones *m)
+{
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        if (!pendiente(*m, i))
+            continue;
+        if (m->clase[RESERVA] == FICHERO_INTOCABLE || m->fijo[RESERVA] || se_necesita(*m, RESERVA))
+            return false;
+        if (!mueve(m, i, RESERVA)) {
+            m->fijo[i] = true;
+            cancela(m, i);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Each file is replaced only once the game it holds is where it goes: a kill at any moment
+// leaves every game in some file, where the next start finds it. A move that fails leaves
+// its game where it was, and nothing goes over that file.
+void mueve_partidas(movimiento_repeticiones *m)
+{
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        for (int i = 0; i < NUM_RECORDS; i++) {
+            if (!pendiente(*m, i) || (se_necesita(*m, i) && !m->fijo[i]))
+                continue;
+            if (m->fijo[i])
+                cancela(m, i);
+            else
+                lleva_partida(m, i);
+            cambio = true;
+        }
+        if (!cambio)
+            cambio = rompe_anillo(m);
+    }
+    for (int i = 0; i < NUM_RECORDS; i++)
+        if (pendiente(*m, i))
+            cancela(m, i);
+}
+
+// Removes what no entry wants any more: a game whose entry left the table, a damaged file.
+// Never another version's, nor a game that could not move to its entry.
+void quita_sobrantes(const movimiento_repeticiones &m)
+{
+    for (int k = 0; k < NUM_FICHEROS; k++) {
+        const bool en_su_sitio = k < NUM_RECORDS && m.origen[k] != NINGUNA &&
+                                 m.contiene[k] == m.origen[k];
+        if (m.contiene[k] == NINGUNA || en_su_sitio || m.fijo[k] ||
+            m.clase[k] == FICHERO_INTOCABLE)
+            continue;
+        char conversion[TAM_RUTA];
+        const char *nativa = ruta_para_sistema(m.rutas[k], conversion, sizeof conversion);
+        if (nativa)
+            borra_fichero(nativa);
+    }
+}
+
 } // namespace
 
-void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes)
+void limpia_repeticiones()
+{
+    char ruta[TAM_RUTA];
+    if (ficheros_sin_sitio || !ruta_de_fichero(0, ruta, sizeof ruta))
+        return;
+    // Under the lock only: a copy moving its games holds it while its temporaries exist.
+    int cerrojo = toma_cerrojo("limpia_repeticiones", ruta);
+    if (cerrojo >= 0)
+        limpia_temporales_de_extension(ruta);
+    suelta_cerrojo(cerrojo);
+}
+
+void asocia_repeticiones_records(const repeticion *nueva, bool quitar)
 {
     if (ficheros_sin_sitio)
         return;
-    // Every recording there is, read whole first: a file is then rewritten only from memory.
-    repeticion leidas[NUM_RECORDS];
-    bool valida[NUM_RECORDS] = {};
-    char rutas[NUM_RECORDS][TAM_RUTA];
-    for (int i = 0; i < NUM_RECORDS; i++) {
-        if (!ruta_de_record(i, rutas[i], TAM_RUTA))
-            return;
-        std::string bytes;
-        if (lee_fichero_binario(rutas[i], &bytes, TAM_MAXIMO_REPETICION) != 0)
-            continue;
-        int version;
-        valida[i] = decodifica_repeticion(bytes, &leidas[i], &version) == REPETICION_BIEN;
-        if (!valida[i])
-            lprintf("asocia_repeticiones_records: la repeticion '%s' no se puede usar", rutas[i]);
+    char carpeta[TAM_RUTA];
+    if (!ruta_de_fichero(0, carpeta, sizeof carpeta))
+        return;
+    // Every recording there is, read whole first, under the lock the other copies take.
+    movimiento_repeticiones m;
+    m.nueva = nueva;
+    int cerrojo = toma_cerrojo("asocia_repeticiones_records", carpeta);
+    if (lee_ficheros(&m)) {
+        asigna_partidas(&m);
+        respeta_ajenos(&m);
+        mueve_partidas(&m);
+        if (quitar)
+            quita_sobrantes(m);
     }
-    bool nueva_usada = false, usada[NUM_RECORDS] = {};
-    for (int i = 0; i < NUM_RECORDS; i++) {
-        // The first unused one that is the entry's: equal entries keep their games' order.
-        int origen = -1;
-        for (int k = 0; origen < 0 && k < NUM_RECORDS; k++)
-            if (valida[k] && !usada[k] && es_de_la_entrada(leidas[k], i))
-                origen = k;
-        if (origen >= 0) {
-            usada[origen] = true;
-            if (origen != i)
-                guarda_repeticion("asocia_repeticiones_records", rutas[i], leidas[origen]);
-            continue;
-        }
-        if (nueva && !nueva_usada && es_de_la_entrada(*nueva, i)) {
-            nueva_usada = true;
-            guarda_repeticion("asocia_repeticiones_records", rutas[i], *nueva);
-            continue;
-        }
-        char conversion[TAM_RUTA];
-        const char *nativa = ruta_para_sistema(rutas[i], conversion, sizeof conversion);
-        if (quita_sobrantes && nativa)
-            borra_fichero(nativa);
-    }
+    suelta_cerrojo(cerrojo);
 }
 
 void permite_ver_records(datos_juego *datos)

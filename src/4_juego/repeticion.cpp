@@ -414,12 +414,24 @@ int lee_repeticion(const char *funcion, const char *ruta, repeticion *r)
     return 0;
 }
 
+void avisa_fallo_repeticiones(const char *funcion, const char *ruta, int error)
+{
+    std::string carpeta = ruta;
+    const size_t barra = carpeta.rfind('/');
+    carpeta = barra == std::string::npos ? "." : carpeta.substr(0, barra);
+    eprintf_una_vez(funcion, "no se pudieron guardar las repeticiones en %s: %s",
+                    carpeta.c_str(), strerror(error));
+}
+
 int guarda_repeticion(const char *funcion, const char *ruta, const repeticion &r)
 {
     // Where the player's files cannot be kept, neither are the games.
     if (ficheros_sin_sitio)
         return -1;
-    return escribe_fichero_texto(funcion, ruta, codifica_repeticion(r));
+    if (escribe_fichero_binario(ruta, codifica_repeticion(r)) == 0)
+        return 0;
+    avisa_fallo_repeticiones(funcion, ruta, errno);
+    return -1;
 }
 
 bool ruta_repeticion(char *ruta, int tam, const char *nombre)
@@ -480,8 +492,12 @@ void guarda_grabacion()
         return;
     en_curso.ticks_sin_guardar = 0;
     char ruta[TAM_RUTA];
-    if (ruta_repeticion(ruta, sizeof ruta, "ultima.qrp"))
-        guarda_repeticion("guarda_grabacion", ruta, en_curso.r);
+    if (!ruta_repeticion(ruta, sizeof ruta, "ultima.qrp"))
+        return;
+    // The lock only keeps a starting copy from taking the temporary: play never waits for it.
+    int cerrojo = prueba_cerrojo(ruta);
+    guarda_repeticion("guarda_grabacion", ruta, en_curso.r);
+    suelta_cerrojo(cerrojo);
 }
 
 repeticion termina_grabacion(int32_t puntos)

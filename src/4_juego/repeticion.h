@@ -63,6 +63,10 @@ int lee_repeticion(const char *funcion, const char *ruta, repeticion *r);
 // Replaces the file whole, as the player's other files are; 0 or -1 (reported; silent
 // where the player's files cannot be kept at all, ficheros_sin_sitio).
 int guarda_repeticion(const char *funcion, const char *ruta, const repeticion &r);
+// A recording that could not be written or moved, reported for the recordings as a whole:
+// "<funcion>: no se pudieron guardar las repeticiones en <carpeta>: <causa>", once for
+// each folder and cause whatever the file and the function.
+void avisa_fallo_repeticiones(const char *funcion, const char *ruta, int error);
 // The path of a recording file named `nombre` in repeticiones/ beside the records file;
 // false when it does not fit.
 bool ruta_repeticion(char *ruta, int tam, const char *nombre);
@@ -91,10 +95,17 @@ void termina_reproduccion();
 // ---- Recordings of the records ---------------------------------------------------------------
 // repeticiones/record1.qrp ... record8.qrp hold the games of the table's entries, each
 // found by the score and name in it. Puts each recording at its entry's number after the
-// table changed, `nueva` (null for none) being the game that just won a place; with
-// quita_sobrantes (only once the records file holds the table), removes those no entry
-// uses, damaged ones included (logged). A file that is not its entry's is never watched.
+// table changed, `nueva` (null for none) being the game that just won a place: each file
+// is renamed into its entry's place once what that place held has moved on (a ring of
+// them goes round through repeticiones/reserva.qrp), so that a kill at any moment leaves
+// every game in some file. One that cannot move stays where it is, and is still offered
+// for its entry. With quita_sobrantes (only once the records file holds the table),
+// removes those no entry uses, damaged ones included (logged); one of another version
+// of the format is never touched. A file that is not its entry's is never watched.
 void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes);
+// At start, before the first asocia_repeticiones_records: removes the temporaries
+// "*.qrp.nuevo-XXXXXX" that a kill left in repeticiones/, under the lock.
+void limpia_repeticiones();
 // Lets the records screen play a record's game again on this record (null: none).
 void permite_ver_records(datos_juego *datos);
 // --repeticion: the file is read and checked at once (0 or ESTADO_REPETICION_MALA,

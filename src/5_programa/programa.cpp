@@ -116,6 +116,7 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
     }
     carga_records();
     records_cargados = true;
+    limpia_repeticiones();
     asocia_repeticiones_records(nullptr, false);
     return 0;
 }

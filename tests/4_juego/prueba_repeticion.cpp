@@ -9,8 +9,16 @@
 
 #include <allegro.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -228,4 +236,237 @@ TEST_F(Repeticion, LasRepeticionesSiguenALaTabla)
     asocia_repeticiones_records(nullptr, true);
     EXPECT_EQ(lee_fichero(ruta("record2.qrp")), antes);
     EXPECT_TRUE(existe_fichero(ruta("record1.qrp")));
+}
+
+namespace {
+
+struct entrada {
+    int32_t puntos;
+    std::string nombre;
+};
+
+void pon_tabla(const std::vector<entrada> &tabla)
+{
+    for (int i = 0; i < NUM_RECORDS; i++) {
+        const entrada e = i < static_cast<int>(tabla.size()) ? tabla[i] : entrada{-i, "Zoilo Trax"};
+        records_puntos[i] = e.puntos;
+        ustrzcpy(records_nombres[i], TAM_NOMBRE, e.nombre.c_str());
+    }
+}
+
+// Score and name of every game of this build kept in repeticiones/, by file name.
+std::map<std::string, std::pair<int32_t, std::string>> partidas_en(const std::string &carpeta)
+{
+    std::map<std::string, std::pair<int32_t, std::string>> hay;
+    if (!fs::is_directory(carpeta))
+        return hay;
+    for (const auto &e : fs::directory_iterator(carpeta)) {
+        // A temporary is no place: the next start removes it.
+        if (e.path().filename().string().find(".nuevo-") != std::string::npos)
+            continue;
+        repeticion r;
+        int version;
+        if (decodifica_repeticion(lee_fichero(e.path()), &r, &version) == REPETICION_BIEN)
+            hay[e.path().filename()] = {r.puntos, r.nombre};
+    }
+    return hay;
+}
+
+bool esta_en(const std::map<std::string, std::pair<int32_t, std::string>> &hay, int32_t puntos,
+             const std::string &nombre)
+{
+    for (const auto &[f, p] : hay)
+        if (p == std::make_pair(puntos, nombre))
+            return true;
+    return false;
+}
+
+// The entries with a game to watch, as the records table finds them.
+std::vector<int> entradas_con_partida()
+{
+    std::vector<int> v;
+    for (int i = siguiente_record_visible(-1, 1); i >= 0 && (v.empty() || i > v.back());
+         i = siguiente_record_visible(i, 1))
+        v.push_back(i);
+    return v;
+}
+
+} // namespace
+
+// A kill at any moment of the games' move after a new record: at the creation or the
+// rename of each file in turn. Every game of the table before it is still in some file,
+// and the next start puts each with its entry.
+TEST_F(Repeticion, UnaMuerteAlMoverLasRepeticionesNoPierdeNinguna)
+{
+    const std::vector<entrada> antes = {{900, "Ana"}, {500, "Bea"}, {300, "Cris"}, {300, "Dani"}};
+    for (int evento = 1; evento <= 10; evento++) {
+        SCOPED_TRACE("killed at event " + std::to_string(evento));
+        fs::remove_all(dir + "/repeticiones");
+        pon_tabla(antes);
+        // Cris's and Dani's games one place down already, each in the other's: once the
+        // new record moves them on, a ring to go round.
+        const int fichero[] = {1, 2, 5, 4};
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(guarda_repeticion("prueba",
+                                        ruta("record" + std::to_string(fichero[i]) + ".qrp").c_str(),
+                                        una_partida(antes[i].puntos, antes[i].nombre)),
+                      0);
+        std::vector<entrada> despues = antes;
+        despues.insert(despues.begin(), {1000, "Eva"});
+        pon_tabla(despues);
+
+        const int vigia = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(vigia, (dir + "/repeticiones").c_str(), IN_CREATE | IN_MOVED_TO),
+                  0);
+        const pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            const repeticion nueva = una_partida(1000, "Eva");
+            asocia_repeticiones_records(&nueva, false);
+            _exit(0);
+        }
+        int vistos = 0;
+        alignas(inotify_event) char eventos[4096];
+        for (pollfd p{vigia, POLLIN, 0}; vistos < evento && poll(&p, 1, 2000) > 0;) {
+            const ssize_t n = read(vigia, eventos, sizeof eventos);
+            for (ssize_t i = 0; i < n && vistos < evento;
+                 i += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(eventos + i)->len)
+                if (++vistos == evento)
+                    kill(hijo, SIGKILL);
+        }
+        close(vigia);
+        int estado;
+        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+        const auto hay = partidas_en(dir + "/repeticiones");
+        for (const entrada &e : antes)
+            EXPECT_TRUE(esta_en(hay, e.puntos, e.nombre)) << e.nombre;
+        // The next start.
+        limpia_repeticiones();
+        asocia_repeticiones_records(nullptr, false);
+        const auto luego = partidas_en(dir + "/repeticiones");
+        for (int i = esta_en(luego, 1000, "Eva") ? 0 : 1; i < 5; i++)
+            EXPECT_EQ(luego.at("record" + std::to_string(i + 1) + ".qrp"),
+                      std::make_pair(despues[i].puntos, despues[i].nombre));
+        if (WIFEXITED(estado))
+            break; // the move was over before this event
+    }
+    EXPECT_TRUE(mensajes_cola().empty()) << mensajes_cola()[0];
+}
+
+// A temporary a kill left in repeticiones/ goes at the next start; nothing else does.
+TEST_F(Repeticion, TemporalesDeRepeticionesSeBorranAlArrancar)
+{
+    fs::create_directories(dir + "/repeticiones");
+    const std::vector<std::string> temporales = {"record1.qrp.nuevo-Ab3xYz", "ultima.qrp.nuevo-000000",
+                                                 "reserva.qrp.nuevo-q1w2e3"};
+    const std::vector<std::string> ajenos = {"record1.qrp.nuevo-largo78", "record1.qrp", "notas.txt.nuevo-Ab3xYz",
+                                             ".qrp.nuevo-Ab3xYz"};
+    for (const auto &f : temporales)
+        escribe_fichero(ruta(f), "a medias");
+    for (const auto &f : ajenos)
+        escribe_fichero(ruta(f), "de otro");
+    limpia_repeticiones();
+    for (const auto &f : temporales)
+        EXPECT_FALSE(existe_fichero(ruta(f))) << f;
+    for (const auto &f : ajenos)
+        EXPECT_EQ(lee_fichero(ruta(f)), "de otro") << f;
+}
+
+// A recording of another version of the format is never removed nor written over, also in
+// the place of an entry: that entry's game stays where it is and is still offered.
+TEST_F(Repeticion, RepeticionDeOtraVersionNoSeBorraNiSePisa)
+{
+    std::string futura = codifica_repeticion(una_partida(500, "Bea"));
+    futura[4] = 2;
+    pon_tabla({{900, "Ana"}, {500, "Bea"}});
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record1.qrp").c_str(), una_partida(900, "Ana")), 0);
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record2.qrp").c_str(), una_partida(500, "Bea")), 0);
+    escribe_fichero(ruta("record3.qrp"), futura);
+    escribe_fichero(ruta("record8.qrp"), futura);
+    // A new first record: Ana's game would go where Bea's is, and Bea's over the other
+    // version's.
+    pon_tabla({{1000, "Eva"}, {900, "Ana"}, {500, "Bea"}});
+    const repeticion nueva = una_partida(1000, "Eva");
+    asocia_repeticiones_records(&nueva, true);
+    asocia_repeticiones_records(nullptr, true);
+    EXPECT_EQ(lee_fichero(ruta("record3.qrp")), futura);
+    EXPECT_EQ(lee_fichero(ruta("record8.qrp")), futura);
+    const auto hay = partidas_en(dir + "/repeticiones");
+    for (const auto &[puntos, nombre] : std::vector<std::pair<int, std::string>>{
+             {1000, "Eva"}, {900, "Ana"}, {500, "Bea"}})
+        EXPECT_TRUE(esta_en(hay, puntos, nombre)) << nombre;
+    permite_ver_records(reinterpret_cast<datos_juego *>(this));
+    EXPECT_EQ(entradas_con_partida(), (std::vector<int>{0, 1, 2}));
+    permite_ver_records(nullptr);
+    EXPECT_TRUE(mensajes_cola().empty()) << mensajes_cola()[0];
+}
+
+// A full disk, or a folder the player may not write: the games that cannot move stay
+// where they are and are still offered; one message for them all, naming the folder and
+// the cause, however many files and passes meet it.
+TEST_F(Repeticion, SinSitioLasRepeticionesSeDicenUnaVezYSiguenOfreciendose)
+{
+    const std::string montaje = dir + "/lleno";
+    fs::create_directory(montaje);
+    fs::permissions(dir, fs::perms::others_exec, fs::perm_options::add);
+    if (mount("tmpfs", montaje.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(errno);
+    const struct {
+        const char *caso;
+        bool nobody;
+        const char *causa;
+    } casos[] = {{"full disk", false, "No space left on device"},
+                 {"read-only folder", true, "Permission denied"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::string carpeta = montaje + "/" + (c.nobody ? "ro" : "lleno");
+        fs::create_directories(carpeta + "/repeticiones");
+        fs::permissions(carpeta, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(carpeta + "/repeticiones",
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        ustrzcpy(fichero_records, TAM_RUTA, (carpeta + "/quimbelo.rec").c_str());
+        // Seven games: the move frees no file's room for the new one.
+        std::vector<entrada> tabla;
+        for (int i = 0; i < NUM_RECORDS - 1; i++) {
+            tabla.push_back({800 - 100 * i, "Jugador " + std::to_string(i + 1)});
+            pon_tabla(tabla);
+            ASSERT_EQ(guarda_repeticion("prueba", (carpeta + "/repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(),
+                                        una_partida(tabla[i].puntos, tabla[i].nombre)),
+                      0);
+        }
+        if (!c.nobody) {
+            escribe_fichero(montaje + "/relleno", std::string(128 * 1024, 'x'));
+            ASSERT_LT(fs::file_size(montaje + "/relleno"), 128u * 1024) << "the tmpfs is not full";
+        }
+        tabla.insert(tabla.begin(), {1000, "Eva"});
+        pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            inicializa_cola_errores();
+            pon_tabla(tabla);
+            const repeticion nueva = una_partida(1000, "Eva");
+            // A record named, then the exit's pass.
+            asocia_repeticiones_records(&nueva, false);
+            asocia_repeticiones_records(nullptr, true);
+            permite_ver_records(reinterpret_cast<datos_juego *>(&hijo));
+            const bool ofrecidas = entradas_con_partida() == std::vector<int>{1, 2, 3, 4, 5, 6, 7};
+            const std::vector<std::string> mensaje = {
+                "\nasocia_repeticiones_records: no se pudieron guardar las repeticiones en " +
+                carpeta + "/repeticiones: " + c.causa};
+            _exit(!ofrecidas ? 3 : mensajes_cola() != mensaje ? 4 : 0);
+        }
+        int estado = 0;
+        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+        ASSERT_TRUE(WIFEXITED(estado));
+        EXPECT_EQ(WEXITSTATUS(estado), 0)
+            << "2: could not become nobody; 3: games no longer offered; 4: not that one message";
+        const auto hay = partidas_en(carpeta + "/repeticiones");
+        for (int i = 1; i < NUM_RECORDS; i++)
+            EXPECT_TRUE(esta_en(hay, tabla[i].puntos, tabla[i].nombre)) << tabla[i].nombre;
+        EXPECT_FALSE(esta_en(hay, 1000, "Eva"));
+        fs::remove(montaje + "/relleno");
+    }
+    umount(montaje.c_str());
 }
