@@ -99,6 +99,25 @@ void reanuda_entrada_x();
 bool cierre_pedido();
 void pide_cierre(); // raises the flag; safe in a signal handler and in any thread
 // ---- The process --------------------------------------------------------------------
+// The process's exit status: one value for each way a run ends. The steps that fail
+// return their own codes; the start-up and main turn them into these.
+enum estado_salida : int {
+    ESTADO_NORMAL = 0,                // a normal end, or a help run
+    ESTADO_LOG_SIN_NOMBRE = 1,        // -l / --log without a file name
+    ESTADO_LOG_EN_USO = 2,            // a second log file while one is in use
+    ESTADO_LOG_RECHAZADO = 3,         // the log file cannot be opened, or is one of the game's
+    ESTADO_RUTAS_RECHAZADAS = 4,      // the game's paths do not fit, or are not UTF-8
+    ESTADO_SIN_DISPOSICION = 5,       // the screen's layout cannot be set up
+    ESTADO_REPETICION_MALA = 6,       // --repeticion: the recording cannot be played
+    ESTADO_REPETICION_SIN_NOMBRE = 7, // -p / --repeticion without a file name
+    ESTADO_DIALOGO_CANCELADO = 8,     // the mode dialog cancelled, or closed by a close request
+    ESTADO_SIN_MODO_GRAFICO = 9,      // no graphics mode at all, not even 320 x 200
+    ESTADO_DESBORDE = 10,             // the error queue overflowed
+    ESTADO_SIN_LIBRERIA = 11,         // the library cannot start (no display): on stderr
+    ESTADO_SIN_SERVIDOR_X = 12,       // the X server went away; the files were written
+    ESTADO_MODO_PERDIDO = 13,         // after a refused mode, the dialog's own would not open
+    ESTADO_SIN_MEMORIA = 14,          // no memory for the log or the game record
+};
 // The close signals (SIGTERM, SIGHUP, SIGINT) only raise the close flag, once
 // instala_senales_de_cierre has put in the game's handlers: after allegro_init, whose
 // own handlers would end the process without writing the records and the

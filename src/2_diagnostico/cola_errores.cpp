@@ -126,7 +126,6 @@ void muestra_cola_errores()
         return;
     for (int i = 0; i < num_mensajes; i++)
         allegro_message("%s\n", cola_errores[i]);
-    allegro_message(" \n");
 }
 
 void escribe_cola_errores()
@@ -137,5 +136,14 @@ void escribe_cola_errores()
         escribe_en_salida(cola_errores[i]);
         escribe_en_salida("\n");
     }
-    escribe_en_salida(" \n");
+}
+
+void escribe_cola_errores_en_terminal()
+{
+    for (int i = 0; i < num_mensajes; i++) {
+        // Each text begins with its own newline: one line each in a terminal.
+        const char *texto = cola_errores[i][0] == '\n' ? cola_errores[i] + 1 : cola_errores[i];
+        fprintf(stderr, "%s\n", texto);
+    }
+    fflush(stderr);
 }

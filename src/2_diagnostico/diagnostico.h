@@ -17,9 +17,6 @@ extern int32_t num_mensajes;
 // report through (the queue and the log).
 void inicializa_cola_errores();
 
-// Exit status after an error-queue overflow.
-constexpr int ESTADO_DESBORDE = 10;
-
 // What the run does before it ends on an overflow: the program's shutdown, set by the
 // start-up. Null (the default) ends the run at once.
 void fija_fin_por_desborde(void (*fin)());
@@ -40,10 +37,13 @@ int eprintf(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 void eprintf_una_vez(const char *funcion, const char *formato, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Shows each queued message with allegro_message, then " \n"; nothing when empty.
+// Shows each queued message with allegro_message; nothing when empty. No empty message
+// follows them: with xmessage each one is a window to close.
 void muestra_cola_errores();
 // The same texts on standard output, for an end that can show no window.
 void escribe_cola_errores();
+// The texts on standard error, one line each, for a run started from a terminal.
+void escribe_cola_errores_en_terminal();
 
 // ---- Log --------------------------------------------------------------------------------
 // One line of the in-memory log; the two sentinels have a null texto.
@@ -63,9 +63,14 @@ extern char nombre_fichero_log[1024];
 extern bool fichero_log_rechazado;
 
 // Starts the log with a capacity (0 counts as 1), writes the date line and the
-// version report. Returns 0, 1 or 2 out of memory, 3 already active.
-// Pairs with finaliza_logging().
-int inicializa_logging(unsigned capacidad);
+// version report. Pairs with finaliza_logging().
+enum inicio_log : int {
+    LOG_INICIADO = 0,
+    LOG_SIN_MEMORIA_INICIO = 1, // no memory for the first sentinel
+    LOG_SIN_MEMORIA_FIN = 2,    // no memory for the second
+    LOG_YA_ACTIVO = 3,
+};
+inicio_log inicializa_logging(unsigned capacidad);
 
 // Key of quimbelo.cfg (the program's section): the log file's path, or "NULL".
 constexpr const char *CLAVE_FICHERO_LOG = "fichero_log";
@@ -78,11 +83,16 @@ void finaliza_logging();
 // Does nothing while the log is not active.
 void lprintf(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 
-// Accepts a log file (0), or turns log files off for "NULL" in any case (0).
-// 1 null name, 2 a log file already in use, 3 the file cannot be opened.
+// Accepts a log file, or turns log files off for "NULL" in any case (both LOG_ACEPTADO).
 // A name that is not a regular file is reported, never opened, and leaves the run
-// without a log file (0, fichero_log_rechazado set).
-int comprueba_validez_fichero_log(const char *nombre);
+// without a log file (LOG_ACEPTADO, fichero_log_rechazado set).
+enum validez_log : int {
+    LOG_ACEPTADO = 0,
+    LOG_NOMBRE_NULO = 1,
+    LOG_OTRO_EN_USO = 2, // a log file already in use
+    LOG_NO_SE_ABRE = 3,  // the file cannot be opened, or is one of the game's own
+};
+validez_log comprueba_validez_fichero_log(const char *nombre);
 
 // Whether the log runs: between inicializa_logging and finaliza_logging.
 bool log_activo();

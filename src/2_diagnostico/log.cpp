@@ -66,23 +66,23 @@ mensaje_log *crea_centinela()
 
 } // namespace
 
-int inicializa_logging(unsigned capacidad)
+inicio_log inicializa_logging(unsigned capacidad)
 {
     if (activo) {
         eprintf("inicializa_logging: el bit de log ya estaba activado.");
-        return 3;
+        return LOG_YA_ACTIVO;
     }
     log_inicio = crea_centinela();
     if (!log_inicio) {
         eprintf("inicializa_logging #1: no hay suficiente memoria");
-        return 1;
+        return LOG_SIN_MEMORIA_INICIO;
     }
     log_fin = crea_centinela();
     if (!log_fin) {
         eprintf("inicializa_logging #2: no hay suficiente memoria");
         free(log_inicio);
         log_inicio = nullptr;
-        return 2;
+        return LOG_SIN_MEMORIA_FIN;
     }
     log_inicio->siguiente = log_fin;
     log_fin->anterior = log_inicio;
@@ -93,7 +93,7 @@ int inicializa_logging(unsigned capacidad)
     // The single space makes the blank line that separates runs in the file.
     lprintf(" \nComenzando logging. Fecha actual: %s", fecha_actual());
     muestra_version(1);
-    return 0;
+    return LOG_INICIADO;
 }
 
 void finaliza_logging()
@@ -223,21 +223,21 @@ void recorta_log()
         destruye_mensaje_log(log_inicio->siguiente);
 }
 
-int comprueba_validez_fichero_log(const char *nombre)
+validez_log comprueba_validez_fichero_log(const char *nombre)
 {
     if (!nombre) {
         eprintf("comprueba_validez_fichero_log: puntero nulo");
-        return 1;
+        return LOG_NOMBRE_NULO;
     }
     if (ustricmp(nombre, "NULL") == 0) {
         fichero_en_uso = false;
         fichero_apagado = true;
-        return 0;
+        return LOG_ACEPTADO;
     }
     if (fichero_en_uso) {
         eprintf("comprueba_validez_fichero_log: no se puede usar %s", nombre);
         eprintf("comprueba_validez_fichero_log: %s ya esta siendo usado", nombre_fichero_log);
-        return 2;
+        return LOG_OTRO_EN_USO;
     }
     char ruta[sizeof nombre_fichero_log];
     // A relative name whose current folder cannot be read or does not fit is refused.
@@ -252,7 +252,7 @@ int comprueba_validez_fichero_log(const char *nombre)
         eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging: es "
                 "%s del juego.",
                 ruta, propio);
-        return 3;
+        return LOG_NO_SE_ABRE;
     }
     bool no_regular = false;
     FILE *prueba = resuelta ? abre_fichero_log(ruta, &no_regular) : nullptr;
@@ -262,18 +262,18 @@ int comprueba_validez_fichero_log(const char *nombre)
                 "no es un fichero regular.",
                 ruta);
         fichero_log_rechazado = true;
-        return 0;
+        return LOG_ACEPTADO;
     }
     if (!prueba) {
         eprintf("comprueba_validez_fichero_log: No se puede usar %s como fichero de logging.",
                 resuelta ? ruta : nombre);
-        return 3;
+        return LOG_NO_SE_ABRE;
     }
     fclose(prueba);
     linea_en_fichero = fichero_log_perdido = lineas_perdidas = false;
     ustrzcpy(nombre_fichero_log, sizeof nombre_fichero_log, ruta);
     fichero_en_uso = true;
-    return 0;
+    return LOG_ACEPTADO;
 }
 
 bool log_activo()

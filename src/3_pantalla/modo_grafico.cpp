@@ -164,7 +164,7 @@ bool abre_modo_guardado(const modo_elegido &m, const PALETTE paleta)
 // Without the dialog, the stored mode when it can be used. With it (or when the stored
 // one cannot be used: *elegir is then set), the safe mode at the stored size, or at the
 // default size, in which the dialog fits. 0, or 1 when not even the default opens.
-int abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, bool *elegir)
+resultado_modo abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, bool *elegir)
 {
     const modo_elegido &m = g.modo;
     const bool por_defecto = m.ancho == ANCHO_POR_DEFECTO && m.alto == ALTO_POR_DEFECTO;
@@ -176,21 +176,21 @@ int abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, bool *elegir
     if (!sin_ventana && tamanio_utilizable(m.ancho, m.alto, en_ventana || *elegir)) {
         if (*elegir ? abre_modo_seguro(m.ancho, m.alto, paleta) : abre_modo_guardado(m, paleta)) {
             if (modo_utilizable())
-                return 0;
+                return MODO_ABIERTO;
         } else if (por_defecto) {
-            return 1;
+            return MODO_NINGUNO;
         }
     }
     *elegir = true;
     tarjeta_en_uso = GFX_SAFE;
-    return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? 0 : 1;
+    return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? MODO_ABIERTO : MODO_NINGUNO;
 }
 
 // The dialog, until the player picks a mode that opens and can be used. It runs
 // in the mode already open, and again in the safe mode of that size after every
 // refusal, with the refused choice selected. 0, 2 cancelled or closed, 3 the safe mode
 // could not be opened again.
-int elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool exacta)
+resultado_modo elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool exacta)
 {
     const int ancho_dialogo = SCREEN_W, alto_dialogo = SCREEN_H;
     for (;;) {
@@ -198,20 +198,20 @@ int elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool exacta)
         const int r = dialogo_de_modos(preseleccion, exacta, &m);
         if (r == DIALOGO_CANCELADO) {
             eprintf("entra_en_modo_grafico: El usuario salio del programa.");
-            return 2;
+            return MODO_CANCELADO;
         }
         if (r == DIALOGO_CERRADO) {
             eprintf("entra_en_modo_grafico: se pidio cerrar el programa antes de elegir un modo.");
-            return 2;
+            return MODO_CANCELADO;
         }
         if (!abre_modo(m.tarjeta, m.ancho, m.alto, paleta)) {
             eprintf("entra_en_modo_grafico: no se pudo activar modo %dx%d", m.ancho, m.alto);
         } else if (modo_utilizable()) {
             tarjeta_en_uso = m.tarjeta;
-            return 0;
+            return MODO_ABIERTO;
         }
         if (!abre_modo_seguro(ancho_dialogo, alto_dialogo, paleta))
-            return 3;
+            return MODO_PERDIDO;
         preseleccion = m;
         exacta = true;
     }
@@ -239,7 +239,7 @@ int filtra_modo(int tarjeta, int ancho, int alto, int profundidad)
     return 0;
 }
 
-int entra_en_modo_grafico(bool elegir_modo)
+resultado_modo entra_en_modo_grafico(bool elegir_modo)
 {
     const modo_guardado guardado = lee_modo_configurado();
     // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
@@ -249,8 +249,8 @@ int entra_en_modo_grafico(bool elegir_modo)
     paleta[0].r = paleta[0].g = paleta[0].b = 0;
     modo_aceptado = false;
     tarjeta_en_uso = GFX_SAFE;
-    if (abre_modo_inicial(guardado, paleta, &elegir) != 0)
-        return 1;
+    if (abre_modo_inicial(guardado, paleta, &elegir) != MODO_ABIERTO)
+        return MODO_NINGUNO;
     // From here on the shutdown leaves the mode, whatever happens next.
     en_modo_grafico = true;
 
@@ -260,16 +260,16 @@ int entra_en_modo_grafico(bool elegir_modo)
         modo_elegido preseleccion = guardado.modo;
         if (preseleccion.tarjeta == GFX_SAFE)
             preseleccion.tarjeta = GFX_AUTODETECT_WINDOWED;
-        int r = elige_modo(paleta, preseleccion, exacta);
-        if (r != 0)
+        resultado_modo r = elige_modo(paleta, preseleccion, exacta);
+        if (r != MODO_ABIERTO)
             return r;
     }
     modo_aceptado = true;
     if (inicializa_motor_grafico() != 0)
-        return 5;
+        return MODO_SIN_DISPOSICION;
     fondo_de_texto_transparente();
     lprintf("Modo grafico: %dx%d", SCREEN_W, SCREEN_H);
-    return 0;
+    return MODO_ABIERTO;
 }
 
 void anota_modo_grafico()

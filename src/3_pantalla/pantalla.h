@@ -19,7 +19,14 @@ constexpr int ALTO_MINIMO = 200;
 // cancelled; 3 the dialog's mode could not be opened again after a refusal; 5
 // layout or erase lists failed. Pairs with sal_del_modo_grafico(), which is needed
 // after every result but 1.
-int entra_en_modo_grafico(bool elegir_modo);
+enum resultado_modo : int {
+    MODO_ABIERTO = 0,
+    MODO_NINGUNO = 1,
+    MODO_CANCELADO = 2,
+    MODO_PERDIDO = 3,
+    MODO_SIN_DISPOSICION = 5,
+};
+resultado_modo entra_en_modo_grafico(bool elegir_modo);
 // ---- The mode dialog -------------------------------------------------------------------
 struct modo_elegido {
     int tarjeta; // the library's driver id, or one of its GFX_AUTODETECT choices

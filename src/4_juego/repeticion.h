@@ -16,7 +16,6 @@
 // File: magic "QRP\x1a", version, sizes, the record's name and score, the serve angles,
 // the frames, and a CRC-32 of all that comes before it; little-endian.
 constexpr int VERSION_REPETICION = 1;
-constexpr int ESTADO_REPETICION_MALA = 6; // exit status of --repeticion for a bad file
 
 // What happened in a frame besides its input (fotograma_grabado::sucesos).
 constexpr uint8_t SUCESO_FIN_NIVEL = 0x01; // F10 ended the level

@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char *FICHERO_CONFIG = "quimbelo.cfg";
 
-// Exit code when the game's own paths cannot be fixed.
-constexpr int RUTA_RECHAZADA = 4;
-constexpr int LOG_SIN_NOMBRE = 1;
-constexpr int LOG_RECHAZADO = 3;
 
 // An 8-bit argument in the library's encoding, for comparing with the options;
 // false when it had to be cut.
@@ -33,15 +29,15 @@ bool convierte_argumento(const char *argumento, char *destino, int tam)
     return ustrlen(destino) == static_cast<int>(strlen(argumento)) && cabe_en(destino, tam);
 }
 
-int rechaza_ruta(const char *motivo, const char *ruta)
+estado_salida rechaza_ruta(const char *motivo, const char *ruta)
 {
     eprintf("decodifica_linea_de_comandos: %s: %s", motivo, ruta);
     ruta_programa[0] = directorio_programa[0] = '\0';
     fichero_configuracion[0] = fichero_records[0] = '\0';
-    return RUTA_RECHAZADA;
+    return ESTADO_RUTAS_RECHAZADAS;
 }
 
-int fija_ruta_ejecutable(const char *argumento)
+estado_salida fija_ruta_ejecutable(const char *argumento)
 {
     const std::string nativa = lee_ejecutable(argumento);
     char ruta[TAM_RUTA];
@@ -74,11 +70,11 @@ bool fija_ficheros_del_jugador(const char *nombre_records)
 
 } // namespace
 
-int fija_rutas_programa(const char *ejecutable)
+estado_salida fija_rutas_programa(const char *ejecutable)
 {
     if (!ejecutable) {
         eprintf("fija_rutas_programa: puntero nulo");
-        return RUTA_RECHAZADA;
+        return ESTADO_RUTAS_RECHAZADAS;
     }
     ficheros_sin_sitio = false;
     constexpr const char *NO_CABE = "la ruta del programa no cabe en 1024 bytes";
@@ -93,13 +89,13 @@ int fija_rutas_programa(const char *ejecutable)
     // files stay beside the executable, where this player keeps nothing.
     const bool escribible = carpeta_escribible(directorio_programa);
     if ((!escribible || ficheros_siempre_del_jugador()) && fija_ficheros_del_jugador(records))
-        return 0;
+        return ESTADO_NORMAL;
     ficheros_sin_sitio = !escribible;
     append_filename(fichero_configuracion, directorio_programa, FICHERO_CONFIG, TAM_RUTA);
     append_filename(fichero_records, directorio_programa, records, TAM_RUTA);
     if (!cabe_en(fichero_configuracion, TAM_RUTA) || !cabe_en(fichero_records, TAM_RUTA))
         return rechaza_ruta(NO_CABE, ejecutable);
-    return 0;
+    return ESTADO_NORMAL;
 }
 
 namespace {
@@ -109,11 +105,18 @@ bool es_opcion(const char *argumento, const char *corta, const char *larga)
     return ustricmp(argumento, corta) == 0 || ustricmp(argumento, larga) == 0;
 }
 
-int elige_fichero_log(const char *argumento)
+estado_salida elige_fichero_log(const char *argumento)
 {
     char nombre[TAM_RUTA];
-    if (ruta_de_sistema(argumento, nombre, sizeof nombre))
-        return comprueba_validez_fichero_log(nombre);
+    if (ruta_de_sistema(argumento, nombre, sizeof nombre)) {
+        switch (comprueba_validez_fichero_log(nombre)) {
+        case LOG_ACEPTADO: return ESTADO_NORMAL;
+        case LOG_OTRO_EN_USO: return ESTADO_LOG_EN_USO;
+        case LOG_NOMBRE_NULO:
+        case LOG_NO_SE_ABRE: break;
+        }
+        return ESTADO_LOG_RECHAZADO;
+    }
     texto_de_sistema(argumento, nombre, sizeof nombre);
     if (strlen(argumento) >= TAM_RUTA)
         eprintf("decodifica_linea_de_comandos: el nombre del fichero de logging no cabe en %d "
@@ -123,7 +126,7 @@ int elige_fichero_log(const char *argumento)
         eprintf("decodifica_linea_de_comandos: el nombre del fichero de logging no es texto "
                 "UTF-8: %s",
                 nombre);
-    return LOG_RECHAZADO;
+    return ESTADO_LOG_RECHAZADO;
 }
 
 } // namespace
@@ -150,14 +153,14 @@ int informe_pedido(int argc, char **argv)
     return INFORME_NINGUNO;
 }
 
-int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones)
+estado_salida decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones)
 {
     // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
     // names UTF-8, yet its file search always compares UTF-8: in any other locale it
     // would open one name and look for another. UTF-8 throughout, byte for byte.
     set_filename_encoding(U_UTF8);
-    int resultado = fija_ruta_ejecutable(argc > 0 ? argv[0] : nullptr);
-    if (resultado != 0)
+    estado_salida resultado = fija_ruta_ejecutable(argc > 0 ? argv[0] : nullptr);
+    if (resultado != ESTADO_NORMAL)
         return resultado;
     for (int i = 1; i < argc; i++) {
         char argumento[TAM_RUTA];
@@ -170,7 +173,7 @@ int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opcio
             if (++i >= argc) {
                 eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "
                         "repeticion");
-                return LOG_SIN_NOMBRE;
+                return ESTADO_REPETICION_SIN_NOMBRE;
             }
             // Read and checked now: a bad recording ends the run before any window opens.
             char nombre[TAM_RUTA];
@@ -181,22 +184,21 @@ int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opcio
                         TAM_RUTA, nombre);
                 return ESTADO_REPETICION_MALA;
             }
-            resultado = pide_repeticion(nombre);
-            if (resultado != 0)
-                return resultado;
+            if (pide_repeticion(nombre) != 0)
+                return ESTADO_REPETICION_MALA;
         } else if (es_opcion(argumento, "-l", "--log")) {
             if (++i >= argc) {
                 eprintf("decodifica_linea_de_comandos: tienes que especificar un fichero de "
                         "logging");
-                return LOG_SIN_NOMBRE;
+                return ESTADO_LOG_SIN_NOMBRE;
             }
             // Whatever follows is the name, even when it looks like an option.
             resultado = elige_fichero_log(argv[i]);
-            if (resultado != 0)
+            if (resultado != ESTADO_NORMAL)
                 return resultado;
         }
     }
-    return 0;
+    return ESTADO_NORMAL;
 }
 
 namespace {

@@ -19,6 +19,7 @@ int main(int argc, char **argv)
             lprintf("El juego no se cerro adecuadamente. Valor de retorno %d", resultado);
         else
             lprintf("Cerrando programa por muerte natural en main()");
+        resultado = estado_de_juego(resultado);
     }
     finaliza_programa();
     return resultado;

@@ -22,6 +22,9 @@ bool records_cargados = false;
 // The run's options, read by the shutdown: a help run shows the help at its end, also
 // after an overflow of the queue while the command line is read.
 const opciones_programa *opciones_de_la_ejecucion = nullptr;
+// The command line was refused in a run started from a terminal: its messages go to
+// standard error there, as the help does, and no message box waits for a click.
+bool mensajes_en_terminal = false;
 
 // Without the library there is no allegro_message: the cause goes to stderr.
 int informa_sin_libreria()
@@ -65,19 +68,12 @@ int atiende_cierre_de_x()
     return ESTADO_SIN_SERVIDOR_X;
 }
 
-int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
+namespace {
+
+// The library's input, its timer feeding the game clock, the close signals and the
+// error queue, in the order each needs the one before.
+void instala_entrada_y_reloj()
 {
-    asegura_descriptores_estandar();
-    const int informe = informe_pedido(argc, argv);
-    if (informe_en_terminal(informe))
-        return imprime_sin_libreria(informe);
-    // The library's threads start blocking the close signals: only this thread takes
-    // them, and it blocks them again for the shutdown, which no signal then interrupts.
-    retiene_senales_de_cierre();
-    // The library would crash later in install_keyboard when it could not start. With
-    // no display to show it on, the help is printed all the same.
-    if (allegro_init() != 0)
-        return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
     vigila_servidor_grafico(atiende_cierre_de_x);
     set_window_title(TITULO_VENTANA);
     identifica_ventana();
@@ -92,21 +88,53 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
     admite_senales_de_cierre();
     inicializa_cola_errores();
     fija_fin_por_desborde(finaliza_programa);
+}
+
+estado_salida estado_de_modo(resultado_modo modo)
+{
+    switch (modo) {
+    case MODO_ABIERTO: return ESTADO_NORMAL;
+    case MODO_NINGUNO: return ESTADO_SIN_MODO_GRAFICO;
+    case MODO_CANCELADO: return ESTADO_DIALOGO_CANCELADO;
+    case MODO_PERDIDO: return ESTADO_MODO_PERDIDO;
+    case MODO_SIN_DISPOSICION: return ESTADO_SIN_DISPOSICION;
+    }
+    return ESTADO_SIN_MODO_GRAFICO;
+}
+
+} // namespace
+
+int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
+{
+    asegura_descriptores_estandar();
+    const int informe = informe_pedido(argc, argv);
+    if (informe_en_terminal(informe))
+        return imprime_sin_libreria(informe);
+    // The library's threads start blocking the close signals: only this thread takes
+    // them, and it blocks them again for the shutdown, which no signal then interrupts.
+    retiene_senales_de_cierre();
+    // The library would crash later in install_keyboard when it could not start. With
+    // no display to show it on, the help is printed all the same.
+    if (allegro_init() != 0)
+        return informe == INFORME_AYUDA ? imprime_sin_libreria(informe) : informa_sin_libreria();
+    instala_entrada_y_reloj();
 
     opciones_de_la_ejecucion = opciones;
-    int resultado = decodifica_linea_de_comandos(argc, argv, opciones);
-    if (resultado != 0)
-        return resultado;
+    const estado_salida linea = decodifica_linea_de_comandos(argc, argv, opciones);
+    if (linea != ESTADO_NORMAL) {
+        mensajes_en_terminal = salida_en_terminal();
+        return linea;
+    }
     lee_configuracion(opciones);
     if (!opciones->ayuda) {
-        resultado = entra_en_modo_grafico(opciones->elige_modo);
-        if (resultado != 0)
-            return resultado;
+        const resultado_modo modo = entra_en_modo_grafico(opciones->elige_modo);
+        if (modo != MODO_ABIERTO)
+            return estado_de_modo(modo);
         muestra_puntero(true);
     }
-    resultado = inicializa_logging(CAPACIDAD_LOG);
-    if (resultado != 0)
-        return resultado;
+    // Started once, here: only memory can fail it.
+    if (inicializa_logging(CAPACIDAD_LOG) != LOG_INICIADO)
+        return ESTADO_SIN_MEMORIA;
     // Once the configuration holds the player's choice and the log takes the outcome. A
     // help run plays nothing. The device's threads start blocking the close signals too.
     if (!opciones->ayuda) {
@@ -118,13 +146,24 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
     records_cargados = true;
     limpia_repeticiones();
     asocia_repeticiones_records(nullptr, false);
-    return 0;
+    return ESTADO_NORMAL;
+}
+
+estado_salida estado_de_juego(int resultado)
+{
+    if (resultado == 0 || resultado == ESTADO_REPETICION_MALA)
+        return static_cast<estado_salida>(resultado);
+    // No game record (2), and the null record (1) that only follows from it.
+    return ESTADO_SIN_MEMORIA;
 }
 
 void finaliza_programa()
 {
     retiene_senales_de_cierre();
-    finaliza_logging();
+    // Only what the start-up opened is closed: a run refused before the log started
+    // has nothing of it to close, nor to report.
+    if (log_activo())
+        finaliza_logging();
     sal_del_modo_grafico();
     finaliza_sonido();
     finaliza_raton();
@@ -139,7 +178,10 @@ void finaliza_programa()
     // close signal must reach them (here it only raises the flag). The library then puts
     // back the default handlers, which would end the process by the signal.
     admite_senales_de_cierre();
-    muestra_cola_errores();
+    if (mensajes_en_terminal)
+        escribe_cola_errores_en_terminal();
+    else
+        muestra_cola_errores();
     if (opciones_de_la_ejecucion && opciones_de_la_ejecucion->ayuda)
         muestra_ayuda();
     retiene_senales_de_cierre();

@@ -6,16 +6,10 @@
 #include "plataforma.h"
 
 // ---- Start-up and shutdown ------------------------------------------------------
-// Exit status when the library itself cannot start (no display, for instance):
-// a message goes to standard error and nothing else runs.
-constexpr int ESTADO_SIN_LIBRERIA = 11;
 // inicializa_programa's result when the help or the version went to standard output (a
 // terminal, or no display to show it on): nothing of the library runs, and the exit
 // status is 0.
 constexpr int ESTADO_INFORME_IMPRESO = -1;
-// Exit status when the X server went away during the run (killed, the session ended):
-// the records and the configuration were written as at a normal end, the log closed.
-constexpr int ESTADO_SIN_SERVIDOR_X = 12;
 
 // What the command line and the configuration ask of this run, handed down to the steps
 // that act on it.
@@ -25,11 +19,14 @@ struct opciones_programa {
 };
 
 // Fixed start-up sequence, filling *opciones, which the shutdown reads too: it lives as
-// long as the run. Returns 0 when complete, otherwise the code of the
-// failing step (command line 1-4, graphics mode 1-5, log 1-2), ESTADO_SIN_LIBRERIA
-// or ESTADO_INFORME_IMPRESO. Every call that returned anything but those two must be
-// followed by finaliza_programa().
+// long as the run. Returns 0 when complete, otherwise the exit status of the failing
+// step, or ESTADO_INFORME_IMPRESO. Every call that returned anything but that and
+// ESTADO_SIN_LIBRERIA must be followed by finaliza_programa(). A command line refused
+// in a run started from a terminal has its messages printed there on standard error by
+// the shutdown, as the help is, instead of shown in message boxes.
 int inicializa_programa(int argc, char **argv, opciones_programa *opciones);
+// The exit status of the game's result (juego, mira_repeticion_pedida): 0 stays 0.
+estado_salida estado_de_juego(int resultado);
 
 // What the display server's loss runs instead of the shutdown (vigila_servidor_grafico):
 // everything finaliza_programa stores is written, the log closed and the queued
@@ -47,17 +44,16 @@ void finaliza_programa();
 // tidied and made absolute): the levels beside it, the configuration and records
 // beside it too when the player can write its folder, else in the player's own
 // folders, which are created then (beside it after all when the player has none).
-// 0, or 4 with its message queued when a path does not fit TAM_RUTA; the paths are
-// then empty.
-int fija_rutas_programa(const char *ejecutable);
+// ESTADO_NORMAL, or ESTADO_RUTAS_RECHAZADAS with its message queued when a path does not
+// fit TAM_RUTA; the paths are then empty.
+estado_salida fija_rutas_programa(const char *ejecutable);
 
 // Fixes the paths from the running executable (its real file, also when started
-// through a symbolic link) and reads the options into *opciones. Returns 0, 1 for a log
-// option without a name, the non-zero code of comprueba_validez_fichero_log
-// (2 file already in use, 3 file cannot be opened; 3 also for a name over
-// TAM_RUTA), 4 when the executable's paths do not fit TAM_RUTA, 1 for a recording
-// option without a name, or 6 for a recording that cannot be played (reported).
-int decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones);
+// through a symbolic link) and reads the options into *opciones. ESTADO_NORMAL, or the
+// exit status of the first fault, reported: a log or recording option without a name,
+// a second log file, a log file refused (also a name over TAM_RUTA), the executable's
+// paths that do not fit, a recording that cannot be played.
+estado_salida decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones);
 
 // Makes fichero_configuracion the current configuration for the rest
 // of the run and takes the configured log file. Sets opciones->elige_modo when the

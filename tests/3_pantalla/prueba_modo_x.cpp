@@ -403,7 +403,7 @@ TEST_F(PruebaModoX, FotogramasEnVentanaComoUnRepintadoCompleto)
 // ---- The game itself ------------------------------------------------------------------------
 
 // The dialog never locks a player out: whatever was stored, it comes up, and only a
-// cancel ends the run (status 2), storing nothing.
+// cancel ends the run (ESTADO_DIALOGO_CANCELADO), storing nothing.
 TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
 {
     struct caso {
@@ -416,10 +416,11 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
     } casos[] = {
         {"80x80 guardado", 1024, 768, config_tamano(80, 80), {"Return"}, 0,
          "La resolucion seleccionada (80x80) es demasiado pequenia.", "800x600"},
-        {"mayor que la pantalla X", 1024, 768, config_tamano(1280, 1024), {"Escape"}, 2,
+        {"mayor que la pantalla X", 1024, 768, config_tamano(1280, 1024), {"Escape"}, ESTADO_DIALOGO_CANCELADO,
          "La resolucion seleccionada (1280x1024) no cabe en el escritorio (1024x768).",
          "1280x1024"},
-        {"primer arranque cancelado", 1024, 768, "", {"Escape"}, 2, CANCELADO, "x"},
+        {"primer arranque cancelado", 1024, 768, "", {"Escape"}, ESTADO_DIALOGO_CANCELADO,
+         CANCELADO, "x"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -608,7 +609,7 @@ TEST(PruebaModoJuego, ElDialogoAtiendeLasPeticionesDeCierre)
         EXPECT_LT(segundos, 1.0);
         auto res = p.espera(1);
         EXPECT_EQ(res.senal, 0);
-        EXPECT_EQ(res.estado, 2) << res.salida;
+        EXPECT_EQ(res.estado, ESTADO_DIALOGO_CANCELADO) << res.salida;
         EXPECT_NE(res.salida.find("\nentra_en_modo_grafico: se pidio cerrar el programa antes de "
                                   "elegir un modo.\n"),
                   std::string::npos)

@@ -3,6 +3,8 @@
 // its files.
 #include "soporte.h"
 
+#include "plataforma.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -114,31 +116,26 @@ TEST(Procesos, OpcionesFallidasTerminanConSuCodigoYSusMensajes)
     const std::vector<caso_estado> casos = {
         {{"-l"},
          1,
-         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging") +
-             SIN_LOG + " \n",
+         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging"),
          false},
         {{"-h", "--LOG"},
          1,
-         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging") +
-             SIN_LOG + " \n",
+         mostrado("decodifica_linea_de_comandos: tienes que especificar un fichero de logging"),
          true},
         {{"-l", "uno.log", "-L", "dos.log"},
          2,
          mostrado("comprueba_validez_fichero_log: no se puede usar dos.log") +
-             mostrado("comprueba_validez_fichero_log: " + en_uso + " ya esta siendo usado") +
-             SIN_LOG + " \n",
+             mostrado("comprueba_validez_fichero_log: " + en_uso + " ya esta siendo usado"),
          false},
         {{"--log", raro, "-h"},
          3,
          mostrado("comprueba_validez_fichero_log: No se puede usar " + raro_mostrado +
-                  " como fichero de logging.") +
-             SIN_LOG + " \n",
+                  " como fichero de logging."),
          false},
         {{"-l", "carpeta.log"},
          3,
          mostrado("comprueba_validez_fichero_log: No se puede usar " + d.fichero("carpeta.log") +
-                  " como fichero de logging.") +
-             SIN_LOG + " \n",
+                  " como fichero de logging."),
          false},
     };
     for (const auto &c : casos) {
@@ -228,6 +225,75 @@ TEST(Procesos, AyudaYVersionEnUnTerminalOSinPantalla)
         EXPECT_FALSE(existe_fichero(marca)) << lee_fichero(marca);
         EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
         EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.cfg")));
+    }
+}
+
+// A command line refused in a terminal says so there, as the help does: each message on
+// standard error, the status naming the fault, and no message box (the stand-in
+// xmessage on PATH is never started), which would wait for a click a SIGTERM does not
+// give. Started from a desktop (no terminal) the messages stay in their boxes, one box a
+// message: nothing of a log that never started, and no empty box after them.
+TEST(Procesos, LineaRechazadaEnUnTerminalVaAErroresYDesdeElEscritorioASusCuadros)
+{
+    servidor_x x;
+    ASSERT_FALSE(x.display.empty());
+    const std::string sin_nombre_log =
+        "decodifica_linea_de_comandos: tienes que especificar un fichero de logging";
+    const std::string sin_nombre_repeticion =
+        "decodifica_linea_de_comandos: tienes que especificar un fichero de repeticion";
+    struct caso {
+        std::vector<std::string> opciones;
+        bool terminal;
+        int estado;
+        std::vector<std::string> mensajes;
+    } casos[] = {
+        {{"-l"}, true, ESTADO_LOG_SIN_NOMBRE, {sin_nombre_log}},
+        {{"-r", "--repeticion"}, true, ESTADO_REPETICION_SIN_NOMBRE, {sin_nombre_repeticion}},
+        {{"-l"}, false, ESTADO_LOG_SIN_NOMBRE, {sin_nombre_log}},
+        {{"-l", "uno.log", "-l", "dos.log"},
+         false,
+         ESTADO_LOG_EN_USO,
+         {"comprueba_validez_fichero_log: no se puede usar dos.log",
+          "comprueba_validez_fichero_log: {uno} ya esta siendo usado"}},
+    };
+    for (const auto &c : casos) {
+        directorio_juego d;
+        std::vector<std::string> args{d.exe()};
+        args.insert(args.end(), c.opciones.begin(), c.opciones.end());
+        SCOPED_TRACE(args.back() + (c.terminal ? " en un terminal" : " desde el escritorio"));
+        const std::string programas = d.ruta + "/.sin-programas", marca = d.fichero("xmessage");
+        fs::create_directories(programas);
+        // One line a box, what the box would show.
+        escribe_fichero(programas + "/xmessage",
+                        "#!/bin/sh\nfor a; do t=$a; done\nprintf '%s|' \"$t\" >> '" + marca +
+                            "'\necho >> '" + marca + "'\n");
+        fs::permissions(programas + "/xmessage", fs::perms::owner_all);
+        if (c.terminal) {
+            // script gives the game a pseudo-terminal as standard output; its standard
+            // error goes to a file, to be told from what the terminal shows.
+            std::string orden = "exec";
+            for (const auto &a : args)
+                orden += " '" + a + "'";
+            args = {"/usr/bin/script", "-qec", orden + " 2>'" + d.fichero("errores") + "'",
+                    "/dev/null"};
+        }
+        auto r = ejecuta(args, x.display, d.ruta, 20);
+        ASSERT_TRUE(r.a_tiempo);
+        EXPECT_EQ(r.estado, c.estado) << r.salida << r.errores;
+        std::string esperado;
+        for (std::string m : c.mensajes) {
+            if (size_t i = m.find("{uno}"); i != std::string::npos)
+                m.replace(i, 5, d.fichero("uno.log"));
+            esperado += c.terminal ? m + "\n" : "\n" + m + "\n|\n";
+        }
+        if (c.terminal) {
+            EXPECT_EQ(lee_fichero(d.fichero("errores")), esperado);
+            EXPECT_EQ(r.salida, "");
+            EXPECT_FALSE(existe_fichero(marca)) << lee_fichero(marca);
+        } else {
+            EXPECT_EQ(lee_fichero(marca), esperado);
+        }
+        EXPECT_FALSE(existe_fichero(d.fichero("quimbelo.rec")));
     }
 }
 
@@ -381,8 +447,7 @@ TEST(Procesos, CarpetaActualLargaNoLlevaLosFicherosAOtraParte)
          "\ndecodifica_linea_de_comandos: la ruta del programa no cabe en 1024 bytes: /"},
         {"a relative log name", d.exe(), {d.exe(), "-l", "rel.log", "-h"}, 3,
          mostrado("comprueba_validez_fichero_log: No se puede usar rel.log como fichero de "
-                  "logging.") +
-             SIN_LOG + " \n"},
+                  "logging.")},
         {"an absolute start needs no current folder", d.exe(), {d.exe(), "-h"}, 0, TITULO},
     };
     for (const auto &c : casos) {
@@ -417,7 +482,7 @@ TEST(Procesos, EjecutableConRutaQueNoCabeTerminaConEstado4)
                              0),
               0u)
         << r.salida;
-    EXPECT_NE(r.salida.find(SIN_LOG + " \n"), std::string::npos);
+    EXPECT_EQ(r.salida.find(SIN_LOG), std::string::npos);
     for (const auto &e : fs::directory_iterator(hondo))
         EXPECT_EQ(e.path().filename(), "quimbelo");
 }
@@ -444,7 +509,6 @@ TEST(Procesos, DesbordeDeLaColaTerminaConEstado10)
 
     EXPECT_EQ(r.estado, 10);
     esperado += "\n" + mostrado("eprintf: Desborde, 9 mensajes pendientes en la cola de errores.");
-    esperado += " \n";
     // The nested shutdown still ends with the help of a help run.
     EXPECT_EQ(r.salida.rfind(esperado, 0), 0u) << r.salida;
     espera_ayuda_al_final(r.salida);

@@ -3,6 +3,7 @@
 // of the game's files, a mode the X server will not give, no X server, and the mode
 // dialog cancelled.
 #include "e2e.h"
+#include "plataforma.h"
 
 #include <filesystem>
 #include <iterator>
@@ -35,7 +36,7 @@ TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0);
     EXPECT_EQ(r.salida, "\ncarga_records: no se pudo leer " + d.fichero("quimbelo.rec") +
-                            ": Is a directory\n \n");
+                            ": Is a directory\n");
     EXPECT_TRUE(fs::is_directory(d.fichero("quimbelo.rec")));
 }
 
@@ -104,15 +105,15 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         int estado;
         std::string mensaje;
     } casos[] = {
-        {"-r y dialogo cancelado", CFG_320, {"-r"}, {{"Escape"}}, true, 2,
+        {"-r y dialogo cancelado", CFG_320, {"-r"}, {{"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
-        {"sin configuracion y dialogo cancelado", "", {}, {{"Escape"}}, true, 2,
+        {"sin configuracion y dialogo cancelado", "", {}, {{"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
         // The refusal brings the dialog back; only its cancel ends the run.
         {"modo DGA que el servidor no da", CFG_320, {"--RES"},
-         {{"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, {"Escape"}}, true, 2,
+         {{"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, {"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: no se pudo activar modo "},
-        {"sin servidor X", CFG_320, {}, {}, false, 11,
+        {"sin servidor X", CFG_320, {}, {}, false, ESTADO_SIN_LIBRERIA,
          "inicializa_programa: no se pudo iniciar la libreria Allegro"},
     };
     for (const caso &c : casos) {

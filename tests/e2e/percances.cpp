@@ -4,6 +4,7 @@
 // be made, the log aimed at the game's own files, temporaries left by a kill, and the X
 // server dying in play and in name entry.
 #include "e2e.h"
+#include "plataforma.h"
 
 #include <csignal>
 #include <filesystem>
@@ -68,7 +69,7 @@ TEST(Percances, DescriptoresEstandarCerradosNoCuelganElDialogo)
         pulsa_tecla(x.display, ventana, "Escape");
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo) << "hung";
-        EXPECT_EQ(r.estado, 2);
+        EXPECT_EQ(r.estado, ESTADO_DIALOGO_CANCELADO);
     }
 }
 
@@ -141,7 +142,7 @@ TEST(Percances, LogQueDejaDeAbrirseEnPartidaSeDiceUnaVez)
         EXPECT_EQ(r.salida, "\ncrea_mensaje_log: no se pudo abrir el fichero de log " + log + ": " +
                                 c.causa + "; no se escribe mas en el\n"
                                 "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") +
-                                "'\n \n");
+                                "'\n");
         EXPECT_FALSE(fs::is_regular_file(log));
         EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "fichero_log"), log);
     }
@@ -170,7 +171,7 @@ TEST(Percances, EnlaceColganteDeRecordsSigueSiendoEnlace)
         EXPECT_EQ(r.salida, montada ? ""
                                     : "\nguarda_records: no se pudo guardar " +
                                           d.fichero("quimbelo.rec") + ", enlace a " + destino +
-                                          ": No such file or directory\n \n");
+                                          ": No such file or directory\n");
         EXPECT_TRUE(fs::is_symlink(d.fichero("quimbelo.rec")));
         EXPECT_EQ(fs::read_symlink(d.fichero("quimbelo.rec")), "unidad/quimbelo.rec");
         EXPECT_EQ(fs::exists(destino), montada);
@@ -203,7 +204,7 @@ TEST(Percances, FicherosDeSoloLecturaNoSeTocan)
         EXPECT_EQ(r.salida.rfind("\nguarda_records: " + d.fichero("quimbelo.rec") +
                                      " es de solo lectura; no se modifica\n"
                                      "\nguarda_configuracion: " + d.fichero("quimbelo.cfg") +
-                                     " es de solo lectura; no se modifica\n \n",
+                                     " es de solo lectura; no se modifica\n",
                                  0),
                   0u)
             << r.salida;
@@ -239,7 +240,7 @@ TEST(Percances, SinSitioParaLosFicherosSeDiceLaCausaOSeCalla)
           "XDG_DATA_HOME=" + datos},
          "\nguarda_records: no se pudo guardar " + datos +
              "/quimbelo/quimbelo.rec: no se pudo crear la carpeta " + datos +
-             "/quimbelo: Permission denied\n \n"},
+             "/quimbelo: Permission denied\n"},
         {"no home", {"-u", "HOME", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME"}, ""},
     };
     for (const auto &c : casos) {
@@ -270,7 +271,7 @@ TEST(Percances, LogSobreLosFicherosDelJuegoSeRechaza)
         SCOPED_TRACE(c.nombre);
         const std::string cfg = lee_fichero(d.fichero("quimbelo.cfg"));
         auto r = ejecuta({d.exe(), "-l", c.nombre}, x.display, d.ruta);
-        EXPECT_EQ(r.estado, 3);
+        EXPECT_EQ(r.estado, ESTADO_LOG_RECHAZADO);
         EXPECT_EQ(r.salida.rfind("\ncomprueba_validez_fichero_log: No se puede usar " +
                                      d.fichero(c.fichero) + " como fichero de logging: es " +
                                      c.cual + " del juego.\n",

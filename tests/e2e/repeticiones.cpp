@@ -2,6 +2,7 @@
 // a game played with keys held at irregular moments, watched again from the records table
 // and with --repeticion; bad recordings refused; a start at a level reached.
 #include "e2e.h"
+#include "plataforma.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,6 @@ using namespace e2e;
 namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
-constexpr int ESTADO_REPETICION_MALA = 6;
 
 // The lines of the k-th game of a log (0 the first), from its start to its final line.
 std::vector<std::string> partida(const std::string &log, int k)
@@ -328,7 +328,8 @@ TEST(RepeticionMala, SeRechazaConSuMensajeYSuEstado)
          "no se pudo leer la repeticion 'no_esta.qrp': No such file or directory"},
         {{"--repeticion", "carpeta.qrp"}, ESTADO_REPETICION_MALA,
          "no se pudo leer la repeticion 'carpeta.qrp': Is a directory"},
-        {{"--repeticion"}, 1, "tienes que especificar un fichero de repeticion"},
+        {{"--repeticion"}, ESTADO_REPETICION_SIN_NOMBRE,
+         "tienes que especificar un fichero de repeticion"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.args.back());
