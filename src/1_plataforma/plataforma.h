@@ -37,6 +37,13 @@ void toma_pulsaciones(bool pulsadas[]);
 int tecla_pulsada(std::initializer_list<int> teclas);
 // Drops every press made so far; the keys held now count again only once released.
 void olvida_pulsaciones();
+// What a press of F11, or of ENTER with Alt held, calls as the presses are taken: the
+// switch between the full screen and a window, in any screen. That ENTER is no press of
+// ENTER. Null for none.
+void fija_cambio_de_pantalla(void (*cambia)());
+// The same call, for a reader of its own keys (name entry): true when the key with
+// that scancode, read now, was such a press and the call was made.
+bool atiende_cambio_de_pantalla(int scancode);
 // A screen waiting for a key sleeps this long between two looks at the keyboard: the
 // presses made meanwhile stay in the key buffer, and none is answered perceptibly late.
 constexpr int PAUSA_ESPERA_MS = 10;
@@ -69,6 +76,9 @@ void finaliza_raton();
 // With a graphics mode set: the system's own pointer over the window, whose place the
 // library then follows exactly (true), or no pointer over it (false).
 void muestra_puntero(bool visible);
+// The pointer as muestra_puntero last asked for it, again: a new mode opens with the
+// library's own choice.
+void repon_puntero();
 // The pointer now, and what it did since the previous reading (or olvida_raton).
 lectura_raton toma_raton();
 // Drops the clicks made so far and takes the pointer's place as already seen: the next
@@ -91,6 +101,31 @@ void identifica_ventana(const char *instancia, const char *clase, const uint32_t
 // between them may wait on the X server or on the library's other threads.
 void detiene_entrada_x();
 void reanuda_entrada_x();
+
+// ---- The screen on show --------------------------------------------------------------
+// What draws the screen on show again whole after a change of mode. Each screen puts its
+// own while it shows, and the one before comes back as it leaves.
+struct redibujo_pantalla {
+    void (*dibuja)(void *contexto);
+    void *contexto;
+};
+// Returns the one before.
+redibujo_pantalla pon_redibujo(redibujo_pantalla r);
+// Calls the one in force, if any.
+void redibuja_pantalla_mostrada();
+class redibujo_en_vigor {
+public:
+    redibujo_en_vigor(void (*dibuja)(void *), void *contexto = nullptr)
+        : anterior_(pon_redibujo({dibuja, contexto}))
+    {
+    }
+    ~redibujo_en_vigor() { pon_redibujo(anterior_); }
+    redibujo_en_vigor(const redibujo_en_vigor &) = delete;
+    redibujo_en_vigor &operator=(const redibujo_en_vigor &) = delete;
+
+private:
+    redibujo_pantalla anterior_;
+};
 
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops

@@ -26,6 +26,13 @@ tecla teclas[KEY_MAX];
 // that two taps between two reads still count twice.
 int aplazada = 0;
 
+void (*cambio_de_pantalla)() = nullptr;
+
+bool alt_sostenida()
+{
+    return key[KEY_ALT] || key[KEY_ALTGR];
+}
+
 // A simulated keyboard, when a test gives one.
 int (*entrada_simulada)() = nullptr;
 reloj::time_point (*reloj_simulado)() = nullptr;
@@ -79,6 +86,26 @@ void toma_pulsaciones(bool pulsadas[])
     for (int k = 0; k < KEY_MAX; k++)
         if (!key[k])
             teclas[k].sostenida = false;
+    if (pulsadas[KEY_ENTER] && alt_sostenida()) {
+        pulsadas[KEY_ENTER] = false;
+        pulsadas[KEY_F11] = true;
+    }
+    if (pulsadas[KEY_F11] && cambio_de_pantalla)
+        cambio_de_pantalla();
+}
+
+void fija_cambio_de_pantalla(void (*cambia)())
+{
+    cambio_de_pantalla = cambia;
+}
+
+bool atiende_cambio_de_pantalla(int scancode)
+{
+    if (scancode != KEY_F11 && !(scancode == KEY_ENTER && alt_sostenida()))
+        return false;
+    if (cambio_de_pantalla)
+        cambio_de_pantalla();
+    return true;
 }
 
 int tecla_pulsada(std::initializer_list<int> teclas)
@@ -112,4 +139,23 @@ void simula_teclado(int (*siguiente_entrada)(), std::chrono::steady_clock::time_
 reloj::time_point ahora_teclado()
 {
     return reloj_simulado ? reloj_simulado() : reloj::now();
+}
+
+// ---- The screen on show -------------------------------------------------------------------
+
+namespace {
+redibujo_pantalla redibujo_actual{nullptr, nullptr};
+}
+
+redibujo_pantalla pon_redibujo(redibujo_pantalla r)
+{
+    redibujo_pantalla anterior = redibujo_actual;
+    redibujo_actual = r;
+    return anterior;
+}
+
+void redibuja_pantalla_mostrada()
+{
+    if (redibujo_actual.dibuja)
+        redibujo_actual.dibuja(redibujo_actual.contexto);
 }

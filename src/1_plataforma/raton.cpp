@@ -8,6 +8,7 @@
 namespace {
 
 bool instalado = false;
+bool visible_pedido = true; // the pointer as the last muestra_puntero asked for it
 int visto_x = 0, visto_y = 0; // the pointer at the previous reading
 
 // Counted by the library's input thread; taken by the main thread with an exchange. The
@@ -56,6 +57,7 @@ void finaliza_raton()
 
 void muestra_puntero(bool visible)
 {
+    visible_pedido = visible;
     if (!instalado)
         return;
     // Without the system's pointer the library only adds up the mouse's motion from a
@@ -63,6 +65,11 @@ void muestra_puntero(bool visible)
     // the pointer's very place, where the player sees it.
     enable_hardware_cursor();
     show_os_cursor(visible ? MOUSE_CURSOR_ARROW : MOUSE_CURSOR_NONE);
+}
+
+void repon_puntero()
+{
+    muestra_puntero(visible_pedido);
 }
 
 lectura_raton toma_raton()

@@ -5,6 +5,8 @@
 #include "diagnostico.h"
 #include "plataforma.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,6 +28,8 @@ bool en_modo_grafico = false;
 bool modo_aceptado = false;
 // The driver the game plays in, stored at the end; GFX_SAFE stores none.
 int tarjeta_en_uso = GFX_SAFE;
+// The last window played in, for F11 back from the full screen; 0 x 0 before any.
+int ventana_ancho = 0, ventana_alto = 0;
 
 // What quimbelo.cfg holds; a missing driver is GFX_SAFE.
 struct modo_guardado {
@@ -113,6 +117,12 @@ modo_guardado lee_modo_configurado()
                                     &g.modo.tarjeta))
         g.modo.tarjeta = GFX_SAFE;
     return g;
+}
+
+void paleta_del_juego(PALETTE paleta)
+{
+    generate_332_palette(paleta);
+    paleta[0].r = paleta[0].g = paleta[0].b = 0;
 }
 
 void pon_paleta(const PALETTE paleta)
@@ -245,8 +255,7 @@ resultado_modo entra_en_modo_grafico(bool elegir_modo)
     // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
     bool elegir = !guardado.hay_tamanio || elegir_modo;
     PALETTE paleta;
-    generate_332_palette(paleta);
-    paleta[0].r = paleta[0].g = paleta[0].b = 0;
+    paleta_del_juego(paleta);
     modo_aceptado = false;
     tarjeta_en_uso = GFX_SAFE;
     if (abre_modo_inicial(guardado, paleta, &elegir) != MODO_ABIERTO)
@@ -268,6 +277,10 @@ resultado_modo entra_en_modo_grafico(bool elegir_modo)
     if (inicializa_motor_grafico() != 0)
         return MODO_SIN_DISPOSICION;
     fondo_de_texto_transparente();
+    if (is_windowed_mode()) {
+        ventana_ancho = SCREEN_W;
+        ventana_alto = SCREEN_H;
+    }
     lprintf("Modo grafico: %dx%d", SCREEN_W, SCREEN_H);
     return MODO_ABIERTO;
 }
@@ -296,4 +309,155 @@ void sal_del_modo_grafico()
         eprintf("%s", allegro_error);
     }
     finaliza_motor_grafico();
+}
+
+// ---- Changing the mode while the game runs -------------------------------------------------
+
+namespace {
+
+// A window must leave the desktop room for its title bar and a panel, as the dialog's
+// first choice does.
+constexpr int MARGEN_VENTANA = 64;
+
+
+bool es_completa()
+{
+    return bit_programa(EST_MODO_GRAFICO) && !is_windowed_mode();
+}
+
+// The window F11 goes back to: the last one, or the largest usual size leaving the margin.
+pantalla_ofrecida ventana_de_vuelta()
+{
+    if (ventana_ancho > 0)
+        return {false, ventana_ancho, ventana_alto};
+    int w, h;
+    tamanio_escritorio(&w, &h);
+    pantalla_ofrecida mejor{false, ANCHO_POR_DEFECTO * 2, ALTO_POR_DEFECTO * 3};
+    for (const auto &t : TAMANIOS_HABITUALES)
+        if ((w <= 0 || (t[0] <= w && t[1] + MARGEN_VENTANA <= h)) &&
+            t[0] * t[1] > mejor.ancho * mejor.alto)
+            mejor = {false, t[0], t[1]};
+    return mejor;
+}
+
+using reloj = std::chrono::steady_clock;
+std::atomic<reloj::rep> ultimo_cambio{0}; // reloj's count at the last change of mode
+constexpr auto TRAS_EL_CAMBIO = std::chrono::seconds(1);
+
+void anota_cambio()
+{
+    ultimo_cambio.store(reloj::now().time_since_epoch().count());
+}
+
+// Everything tied to the screen, made again for the mode now open.
+void rehace_lo_de_la_pantalla()
+{
+    finaliza_motor_grafico();
+    if (inicializa_motor_grafico() != 0)
+        pide_cierre(); // reported; nothing can be drawn in it
+    fondo_de_texto_transparente();
+    identifica_ventana();
+    repon_puntero();
+    olvida_raton(); // the pointer stands elsewhere on the new screen: no move of the player's
+    if (!es_completa()) {
+        ventana_ancho = SCREEN_W;
+        ventana_alto = SCREEN_H;
+    }
+    redibuja_pantalla_mostrada();
+}
+
+bool abre_pantalla(const pantalla_ofrecida &p, const PALETTE paleta)
+{
+    const int tarjeta = p.completa ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+    if (!p.completa && !tamanio_valido({tarjeta, p.ancho, p.alto}))
+        return false;
+    if (!abre_modo(tarjeta, p.ancho, p.alto, paleta))
+        return false;
+    tarjeta_en_uso = tarjeta;
+    return true;
+}
+
+} // namespace
+
+std::vector<pantalla_ofrecida> pantallas_ofrecidas()
+{
+    int w, h;
+    tamanio_escritorio(&w, &h);
+    std::vector<pantalla_ofrecida> r;
+    if (w >= ANCHO_MINIMO && h >= ALTO_MINIMO)
+        r.push_back({true, w, h});
+    const pantalla_ofrecida actual = pantalla_en_uso();
+    bool actual_dada = actual.completa;
+    for (const auto &t : TAMANIOS_HABITUALES) {
+        if (filtra_modo(GFX_AUTODETECT_WINDOWED, t[0], t[1], get_color_depth()) != 0)
+            continue;
+        // The window in force, in its place by size.
+        if (!actual_dada && actual.ancho * 100000 + actual.alto < t[0] * 100000 + t[1]) {
+            r.push_back(actual);
+            actual_dada = true;
+        }
+        actual_dada = actual_dada || (actual.ancho == t[0] && actual.alto == t[1]);
+        r.push_back({false, t[0], t[1]});
+    }
+    if (!actual_dada)
+        r.push_back(actual);
+    return r;
+}
+
+pantalla_ofrecida pantalla_en_uso()
+{
+    return {es_completa(), SCREEN_W, SCREEN_H};
+}
+
+int cambia_pantalla(const pantalla_ofrecida &p)
+{
+    if (!bit_programa(EST_MODO_GRAFICO))
+        return 1;
+    const pantalla_ofrecida antes = pantalla_en_uso();
+    const int tarjeta_antes = tarjeta_en_uso;
+    PALETTE paleta;
+    paleta_del_juego(paleta);
+    anota_cambio();
+    const bool abierta = abre_pantalla(p, paleta);
+    anota_cambio();
+    if (abierta) {
+        lprintf("cambia_pantalla: %dx%d %s", SCREEN_W, SCREEN_H,
+                es_completa() ? "a pantalla completa" : "en ventana");
+        rehace_lo_de_la_pantalla();
+        return 0;
+    }
+    lprintf("cambia_pantalla: no se pudo abrir %dx%d %s: %s", p.ancho, p.alto,
+            p.completa ? "a pantalla completa" : "en ventana", allegro_error);
+    if (SCREEN_W != antes.ancho || SCREEN_H != antes.alto || es_completa() != antes.completa) {
+        tarjeta_en_uso = tarjeta_antes;
+        if (!abre_modo(tarjeta_antes, antes.ancho, antes.alto, paleta) &&
+            !abre_modo(GFX_SAFE, antes.ancho, antes.alto, paleta)) {
+            eprintf("cambia_pantalla: no se pudo volver a %dx%d: %s", antes.ancho, antes.alto,
+                    allegro_error);
+            pide_cierre();
+            return 1;
+        }
+    }
+    rehace_lo_de_la_pantalla();
+    return 1;
+}
+
+void alterna_pantalla_completa()
+{
+    if (!bit_programa(EST_MODO_GRAFICO))
+        return;
+    if (es_completa()) {
+        cambia_pantalla(ventana_de_vuelta());
+        return;
+    }
+    int w, h;
+    tamanio_escritorio(&w, &h);
+    if (w > 0 && h > 0)
+        cambia_pantalla({true, w, h});
+}
+
+bool pantalla_cambiada_hace_poco()
+{
+    const reloj::time_point cambio{reloj::duration{ultimo_cambio.load()}};
+    return ultimo_cambio.load() != 0 && reloj::now() - cambio < TRAS_EL_CAMBIO;
 }

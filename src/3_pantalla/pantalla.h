@@ -7,6 +7,7 @@
 #include <allegro.h>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // ---- Graphics mode ------------------------------------------------------------------
 constexpr int ANCHO_MINIMO = 300;
@@ -67,6 +68,30 @@ void sal_del_modo_grafico();
 // The part of sal_del_modo_grafico that touches no display: the size and driver in force
 // go into the configuration on the same condition. For an end without the X server.
 void anota_modo_grafico();
+
+// ---- Changing the mode while the game runs ----------------------------------------------
+// A screen the player can switch to: the full screen at the desktop's size, or a window.
+struct pantalla_ofrecida {
+    bool completa;
+    int ancho, alto;
+};
+// The full screen first, then a window of each size the mode dialog offers for one
+// (smallest first), and the window in force when it is none of them.
+std::vector<pantalla_ofrecida> pantallas_ofrecidas();
+// The screen in force, as those are told apart.
+pantalla_ofrecida pantalla_en_uso();
+// Opens that screen at once: the palette, the layout, the erase lists (empty), the
+// transparent text and the window's identity as at start-up, and the screen on show
+// drawn again (pon_redibujo, in plataforma.h). 0; 1 refused, and the screen before is back (traced). A
+// screen before that cannot come back either leaves the game no screen: that is queued
+// and the program is asked to close.
+int cambia_pantalla(const pantalla_ofrecida &p);
+// F11 and Alt+Enter: from a window to the full screen, from the full screen to the last
+// window (or, after a start in full screen, the largest that fits the desktop).
+void alterna_pantalla_completa();
+// Whether a change of mode took place in the last second: the window that went away
+// took the keyboard focus with it, which is no player's leaving. Any thread.
+bool pantalla_cambiada_hace_poco();
 
 // ---- The window's identity ------------------------------------------------------------
 constexpr const char *INSTANCIA_VENTANA = "quimbelo"; // WM_CLASS, as the desktop entry's

@@ -211,9 +211,26 @@ void espera_suelta_teclas()
     olvida_raton();
 }
 
+// What the table shows now, for drawing it again after a change of mode.
+struct {
+    int posicion = -1; // the row whose name is being typed
+    int elegida = -1;  // the row picked to watch
+} tabla_mostrada;
+
+void redibuja_tabla_mostrada(void *)
+{
+    BITMAP *tabla = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!tabla)
+        return;
+    dibuja_tabla_records(tabla, tabla_mostrada.posicion, tabla_mostrada.elegida);
+    blit(tabla, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    destroy_bitmap(tabla);
+}
+
 // The table again, at once, as a watched game left the screen or the pick moved.
 void redibuja_tabla(int elegida)
 {
+    tabla_mostrada.elegida = elegida;
     BITMAP *tabla = create_bitmap(SCREEN_W, SCREEN_H);
     if (!tabla) {
         eprintf("muestra_records: no hay memoria para la tabla");
@@ -501,6 +518,8 @@ int atiende_tecla_nombre(int posicion)
 {
     int codigo = 0;
     int caracter = ureadkey(&codigo);
+    if (atiende_cambio_de_pantalla(codigo))
+        return 0;
     return procesa_tecla_nombre(caracter, codigo, posicion);
 }
 
@@ -542,6 +561,9 @@ void dibuja_caja_nombre(BITMAP *destino, int posicion)
 int muestra_records(int32_t puntos)
 {
     int posicion = inserta_record(puntos);
+    tabla_mostrada.posicion = posicion;
+    tabla_mostrada.elegida = -1;
+    redibujo_en_vigor redibujo(redibuja_tabla_mostrada);
 
     // Without the table bitmap the screen keeps what it showed; the player can
     // still close it or type the name in the box.

@@ -31,6 +31,17 @@ SAMPLE *regiones[CLASES_REGION];
 bool instalado = false;
 bool activo = true;
 bool activo_leido = true; // as the configuration had it
+int volumen = VOLUMEN_MAXIMO;
+int volumen_leido = VOLUMEN_MAXIMO;
+
+int a_paso_de_volumen(int por_ciento)
+{
+    if (por_ciento < 0)
+        por_ciento = 0;
+    if (por_ciento > VOLUMEN_MAXIMO)
+        por_ciento = VOLUMEN_MAXIMO;
+    return (por_ciento + PASO_VOLUMEN / 2) / PASO_VOLUMEN * PASO_VOLUMEN;
+}
 
 void libera_sonidos()
 {
@@ -77,8 +88,8 @@ int instala_dispositivo()
 
 void toca(SAMPLE *s)
 {
-    if (instalado && activo && s)
-        play_sample(s, 255, 128, 1000, 0);
+    if (instalado && activo && s && volumen > 0)
+        play_sample(s, volumen_de_reproduccion(), 128, 1000, 0);
 }
 
 void calla_todo()
@@ -97,6 +108,8 @@ void inicializa_sonido()
 {
     activo = get_config_int(SECCION_CONFIG, CLAVE_SONIDO, 1) != 0;
     activo_leido = activo;
+    volumen = volumen_leido =
+        a_paso_de_volumen(get_config_int(SECCION_CONFIG, CLAVE_VOLUMEN, VOLUMEN_MAXIMO));
     if (instalado)
         return;
     if (instala_dispositivo() != 0) {
@@ -120,6 +133,9 @@ void guarda_eleccion_sonido()
     if (activo != activo_leido)
         set_config_int(SECCION_CONFIG, CLAVE_SONIDO, activo ? 1 : 0);
     activo_leido = activo;
+    if (volumen != volumen_leido)
+        set_config_int(SECCION_CONFIG, CLAVE_VOLUMEN, volumen);
+    volumen_leido = volumen;
 }
 
 void finaliza_sonido()
@@ -154,4 +170,19 @@ void cambia_sonido()
     // A jingle must not go on ringing once the player asked for silence.
     if (!activo && instalado)
         calla_todo();
+}
+
+int volumen_sonido()
+{
+    return volumen;
+}
+
+void fija_volumen(int por_ciento)
+{
+    volumen = a_paso_de_volumen(por_ciento);
+}
+
+int volumen_de_reproduccion()
+{
+    return 255 * volumen / VOLUMEN_MAXIMO;
 }

@@ -56,3 +56,17 @@ void suena_region(int celdas);
 bool sonido_activo();
 // Turns the choice over (the S key).
 void cambia_sonido();
+
+// ---- Volume -----------------------------------------------------------------------------
+// The player's volume, in per cent of the full one, in steps of ten; quimbelo.cfg keeps
+// it under `volumen` (100 when missing), read by inicializa_sonido and stored by
+// finaliza_sonido when it changed. Every sound starts at it; one already playing keeps
+// the volume it started at.
+constexpr const char *CLAVE_VOLUMEN = "volumen";
+constexpr int VOLUMEN_MAXIMO = 100;
+constexpr int PASO_VOLUMEN = 10;
+int volumen_sonido();
+// Takes the nearest step within 0 to 100.
+void fija_volumen(int por_ciento);
+// The library's volume (0-255) a sound starts at: the player's volume of its 255.
+int volumen_de_reproduccion();

@@ -16,7 +16,9 @@ namespace {
 
 constexpr fixed CENTRO_X = COLUMNA_SAQUE << 16;
 constexpr fixed SAQUE_Y = FILA_SAQUE << 16;
-constexpr fixed VELOCIDAD_SAQUE = 1 << 16;
+// The serve's speed of the game in progress: the player's choice as it began, or the
+// recording's in a replay.
+velocidad_saque saque_en_juego = SAQUE_NORMAL;
 
 bool partida_terminada(const datos_juego *datos)
 {
@@ -112,7 +114,7 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
     // The ball starts at the second 1 Hz tick after the serve position was taken.
     if ((datos->estado & JUEGO_SAQUE) && segundos.load() > *segundo_saque + 1) {
         datos->estado &= ~JUEGO_SAQUE;
-        datos->velocidad = VELOCIDAD_SAQUE;
+        datos->velocidad = velocidad_de_saque(saque_en_juego);
         sucesos |= SUCESO_SAQUE;
     }
     // A tap, or the first frame of a press, is a frame of one tick; the other pending
@@ -191,7 +193,7 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
         if (!(datos->estado & JUEGO_SAQUE))
             desvia_repeticion("un saque sin pelota que sacar");
         datos->estado &= ~JUEGO_SAQUE;
-        datos->velocidad = VELOCIDAD_SAQUE;
+        datos->velocidad = velocidad_de_saque(saque_en_juego);
     }
     if (f.sucesos & SUCESO_FIN_NIVEL)
         datos->estado |= JUEGO_FIN_NIVEL;
@@ -240,6 +242,7 @@ void juega_niveles(datos_juego *datos, int primer_nivel, int *niveles_cargados,
     *superado = false;
     vigila_foco();
     muestra_puntero(false); // the paddle is the pointer now
+    redibujo_en_vigor redibujo(redibuja_partida, datos);
     while (!partida_terminada(datos)) {
         *sin_mas_niveles = !carga_nivel(datos, &nivel);
         if (*sin_mas_niveles) {
@@ -357,7 +360,8 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
         primer_nivel = 1;
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
-    empieza_grabacion(primer_nivel);
+    saque_en_juego = saque_elegido;
+    empieza_grabacion(primer_nivel, saque_en_juego);
     escape_sin_grabar = false;
     int niveles_cargados;
     bool sin_mas_niveles, superado;
@@ -389,6 +393,7 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
     empieza_reproduccion(r);
+    saque_en_juego = r->saque;
     repeticion_actual = {};
     repeticion_actual.deja_entre_niveles = r->deja_entre_niveles;
     fija_rotulo_marcador("REPETICIÓN", nombre ? nombre : "");

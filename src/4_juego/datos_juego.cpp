@@ -23,7 +23,7 @@ constexpr struct {
     {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
     {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},   {KEY_P, PULSA_P},
     {KEY_F1, PULSA_F1},     {KEY_LEFT, PULSA_IZQUIERDA}, {KEY_RIGHT, PULSA_DERECHA},
-    {KEY_S, PULSA_S},
+    {KEY_S, PULSA_S},       {KEY_F2, PULSA_F2},
 };
 
 void dibuja_sprites(datos_juego *datos)

@@ -30,10 +30,15 @@ constexpr const char *TEXTOS_MENU[NUM_OPCIONES] = {
     "   SALIR   ",
 };
 
-constexpr const char *AVISO_AYUDA = "F1: ayuda";
+constexpr const char *AVISO_AYUDA = "F1: ayuda \xC2\xB7 F2: opciones"; // a middle dot, UTF-8
 
 // One entry per press, taken from the record of presses: a held arrow moves once,
 // and Up pressed while Down is held still moves up. Both in one pass cancel out.
+void redibuja_menu(void *)
+{
+    dibuja_menu();
+}
+
 void mueve_seleccion(uint32_t pulsadas)
 {
     if (pulsadas & PULSA_ARRIBA)
@@ -118,6 +123,7 @@ int juego()
     if (nivel_menu > lee_nivel_alcanzado())
         nivel_menu = 1;
     permite_ver_records(datos);
+    redibujo_en_vigor redibujo(redibuja_menu);
     dibuja_menu();
     olvida_raton(); // the pointer where it is now selects nothing until it moves
 
@@ -141,6 +147,11 @@ int juego()
         if (datos->pulsadas & PULSA_F1) {
             muestra_pantalla_ayuda();
             dibuja_menu();
+        }
+        if (datos->pulsadas & PULSA_F2) {
+            muestra_opciones();
+            dibuja_menu();
+            continue; // what was pressed there was the options'
         }
         if ((datos->pulsadas & PULSA_ENTER) || clic) {
             suena(SONIDO_MENU_ELIGE);
@@ -196,9 +207,9 @@ void dibuja_menu()
                       k == opcion_menu ? azul : verde, 0, "%s",
                       k == OPCION_JUGAR ? jugar : TEXTOS_MENU[k]);
 
-    // The empty bottom band tells where the keys are explained, in letters half the
+    // The empty bottom band tells where the keys are explained, in letters a third of the
     // band high and centred.
-    const int alto = h / 2;
+    const int alto = h / 3;
     const int ancho = (text_length(font, AVISO_AYUDA) + 2) * alto / (text_height(font) + 2);
     escribe_texto(menu, font, (SCREEN_W - ancho) / 2, 6 * h + (h - alto) / 2, ancho, alto,
                   makecol(192, 192, 192), 0, "%s", AVISO_AYUDA);

@@ -121,11 +121,17 @@ void dibuja_ayuda(int numero)
     destroy_bitmap(ayuda);
 }
 
+void redibuja_ayuda(void *numero)
+{
+    dibuja_ayuda(*static_cast<int *>(numero));
+}
+
 } // namespace
 
 void muestra_pantalla_ayuda()
 {
     int numero = 0;
+    redibujo_en_vigor redibujo(redibuja_ayuda, &numero);
     dibuja_ayuda(numero);
     // The F1 that opened it, still held, does not close it at once.
     olvida_pulsaciones();

@@ -3,6 +3,7 @@
 // frame of play.
 #pragma once
 
+#include "opciones.h"
 #include "pantalla.h"
 #include "plataforma.h"
 
@@ -29,6 +30,7 @@ constexpr uint32_t PULSA_F1     = 0x40;
 constexpr uint32_t PULSA_IZQUIERDA = 0x80;
 constexpr uint32_t PULSA_DERECHA   = 0x100;
 constexpr uint32_t PULSA_S         = 0x200; // sound off and on
+constexpr uint32_t PULSA_F2        = 0x400; // the options, from the menu
 
 // Shown on the scoreboard and in the menu while the player keeps the sound off.
 constexpr const char *TEXTO_SIN_SONIDO = "SONIDO: NO";
@@ -118,6 +120,9 @@ void prepara_saque(datos_juego *datos);      // ball and paddle at the serve pos
 void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
 
 // ---- Pause and the end of a game -------------------------------------------------------------
+// The game on the screen whole again, with the pause or the message over it when one shows:
+// the redrawing of play after a change of mode (contexto: the datos_juego).
+void redibuja_partida(void *contexto);
 // For the length of a game, a loss of the window's keyboard focus asks for a pause.
 void vigila_foco();
 void deja_de_vigilar_foco();

@@ -40,6 +40,14 @@ constexpr const char *ENHORABUENA = "\xC2\xA1" "ENHORABUENA!";             // an
 constexpr auto DURACION_MENSAJE = std::chrono::milliseconds(2000);
 constexpr auto DURACION_NIVEL_SUPERADO = std::chrono::milliseconds(1500);
 
+// What stands over the playfield while play waits, drawn again with the game after a
+// change of mode.
+struct {
+    bool pausa;
+    const char *titulo;    // a message's, or null
+    bool con_puntos;
+} encima;
+
 // Raised by the library's own thread when the window loses the keyboard focus.
 std::atomic<bool> foco_perdido{false};
 
@@ -76,6 +84,8 @@ void escribe_centrado(int y, int alto, const char *texto)
 void escribe_mensaje(const char *titulo, const int32_t *puntos)
 {
     const rectangulo panel = puntos ? PANEL_TITULO_Y_PUNTOS : PANEL_TITULO;
+    encima.titulo = titulo;
+    encima.con_puntos = puntos != nullptr;
     dibuja_panel(panel);
     escribe_centrado(TITULO_Y, TITULO_ALTO, titulo);
     if (puntos) {
@@ -93,10 +103,13 @@ int espera_mensaje(std::chrono::milliseconds duracion, std::initializer_list<int
     olvida_pulsaciones();
     auto fin = ahora_teclado() + duracion;
     while (ahora_teclado() < fin && !cierre_pedido()) {
-        if (int k = tecla_pulsada(teclas))
+        if (int k = tecla_pulsada(teclas)) {
+            encima.titulo = nullptr;
             return k;
+        }
         rest(PAUSA_ESPERA_MS);
     }
+    encima.titulo = nullptr;
     return 0;
 }
 
@@ -126,9 +139,23 @@ void vuelve_de_la_ayuda()
 
 } // namespace
 
+void redibuja_partida(void *contexto)
+{
+    auto *datos = static_cast<datos_juego *>(contexto);
+    if (!datos)
+        return;
+    vuelve_de_la_ayuda(); // the frame, the scoreboard and the whole playfield
+    dibuja_pantalla(datos);
+    if (encima.pausa)
+        dibuja_pausa();
+    if (encima.titulo)
+        escribe_mensaje(encima.titulo, encima.con_puntos ? &datos->puntos : nullptr);
+}
+
 void al_perder_el_foco()
 {
-    foco_perdido.store(true);
+    if (!pantalla_cambiada_hace_poco())
+        foco_perdido.store(true);
 }
 
 void vigila_foco()
@@ -172,6 +199,7 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
         return;
     }
     dibuja_pausa();
+    encima.pausa = true;
     // The P that paused, still held, does not resume at once.
     olvida_pulsaciones();
     for (;;) {
@@ -198,6 +226,7 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
             break;
         rest(PAUSA_ESPERA_MS);
     }
+    encima.pausa = false;
     marca_zona_borrado(lista_repintado, PANEL_PAUSA.x, PANEL_PAUSA.y, PANEL_PAUSA.ancho,
                        PANEL_PAUSA.alto);
     reanuda(segundo_saque);
@@ -222,6 +251,7 @@ void muestra_fin_de_partida(datos_juego *datos)
         eprintf("muestra_fin_de_partida: puntero nulo");
         return;
     }
+    redibujo_en_vigor redibujo(redibuja_partida, datos);
     // A finished level returns before its last frame is drawn: the message goes over
     // the game as it ended, score included.
     dibuja_pantalla(datos);
@@ -236,6 +266,7 @@ void muestra_victoria(datos_juego *datos)
         eprintf("muestra_victoria: puntero nulo");
         return;
     }
+    redibujo_en_vigor redibujo(redibuja_partida, datos);
     dibuja_pantalla(datos);
     escribe_mensaje(ENHORABUENA, &datos->puntos);
     espera_mensaje(DURACION_MENSAJE, {KEY_SPACE, KEY_ENTER, KEY_ESC});

@@ -19,7 +19,10 @@ constexpr size_t TAM_CABECERA = 4 + 2 + 2 + 1 + 1 + 4 + 4 + 4 + 4;
 constexpr size_t TAM_CRC = 4;
 constexpr uint32_t BANDERA_COMPLETA = 0x0001;
 constexpr uint32_t BANDERA_DEJA_ENTRE_NIVELES = 0x0002;
-constexpr uint32_t BANDERAS_VALIDAS = BANDERA_COMPLETA | BANDERA_DEJA_ENTRE_NIVELES;
+// The ball's speed at the serve, a velocidad_saque; 3 is none.
+constexpr int DESPLAZAMIENTO_SAQUE = 8;
+constexpr uint32_t BANDERAS_SAQUE = 0x0300;
+constexpr uint32_t BANDERAS_VALIDAS = BANDERA_COMPLETA | BANDERA_DEJA_ENTRE_NIVELES | BANDERAS_SAQUE;
 constexpr size_t MAX_NOMBRE = 96; // 24 characters of up to four bytes
 // A stall of an hour is one frame; anything beyond is no game.
 constexpr uint32_t MAX_TICKS_FOTOGRAMA = 360000;
@@ -292,7 +295,8 @@ std::string codifica_repeticion(const repeticion &r)
     std::string s(MAGIA, sizeof MAGIA);
     pon_u16(&s, VERSION_REPETICION);
     pon_u16(&s, (r.completa ? BANDERA_COMPLETA : 0) |
-                    (r.deja_entre_niveles ? BANDERA_DEJA_ENTRE_NIVELES : 0));
+                    (r.deja_entre_niveles ? BANDERA_DEJA_ENTRE_NIVELES : 0) |
+                    (static_cast<uint32_t>(r.saque) << DESPLAZAMIENTO_SAQUE));
     s.push_back(static_cast<char>(r.nivel_inicial));
     s.push_back(static_cast<char>(nombre.size()));
     pon_u32(&s, static_cast<uint32_t>(r.puntos));
@@ -347,8 +351,11 @@ int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version)
     if (crc32(p, n - TAM_CRC) != guardado)
         return REPETICION_DANADA;
 
-    if ((banderas & ~BANDERAS_VALIDAS) != 0 || nivel < 1 || nivel > ULTIMO_NIVEL || largo_nombre > MAX_NOMBRE)
+    const uint32_t saque = (banderas & BANDERAS_SAQUE) >> DESPLAZAMIENTO_SAQUE;
+    if ((banderas & ~BANDERAS_VALIDAS) != 0 || saque >= NUM_VELOCIDADES_SAQUE || nivel < 1 ||
+        nivel > ULTIMO_NIVEL || largo_nombre > MAX_NOMBRE)
         return REPETICION_IMPOSIBLE;
+    r->saque = static_cast<velocidad_saque>(saque);
     r->completa = (banderas & BANDERA_COMPLETA) != 0;
     r->deja_entre_niveles = (banderas & BANDERA_DEJA_ENTRE_NIVELES) != 0;
     r->nivel_inicial = static_cast<int>(nivel);
@@ -446,11 +453,12 @@ bool ruta_repeticion(char *ruta, int tam, const char *nombre)
 
 // ---- Recording ------------------------------------------------------------------------------
 
-void empieza_grabacion(int nivel_inicial)
+void empieza_grabacion(int nivel_inicial, velocidad_saque saque)
 {
     en_curso = {};
     en_curso.activa = true;
     en_curso.r.nivel_inicial = nivel_inicial;
+    en_curso.r.saque = saque;
 }
 
 bool grabando()

@@ -36,6 +36,7 @@ struct repeticion {
     bool completa = false;        // the game's end is in it; else it stops where the game did
     bool deja_entre_niveles = false; // the player left at the message after a cleared level
     int nivel_inicial = 1;        // 1 to ULTIMO_NIVEL
+    velocidad_saque saque = SAQUE_NORMAL; // the ball's speed at each serve
     int32_t puntos = 0;           // the score the game ended with
     std::string nombre;           // the record's holder; empty for a game that is none
     std::vector<uint8_t> saques;  // each serve's angle minus 32: 0 to 63
@@ -71,7 +72,7 @@ void avisa_fallo_repeticiones(const char *funcion, const char *ruta, int error);
 bool ruta_repeticion(char *ruta, int tam, const char *nombre);
 
 // The game in progress as it is recorded; only bucle_juego records.
-void empieza_grabacion(int nivel_inicial);
+void empieza_grabacion(int nivel_inicial, velocidad_saque saque = SAQUE_NORMAL);
 bool grabando();
 void graba_saque(fixed angulo);
 void graba_fotograma(const datos_juego *datos, int32_t ticks, uint8_t sucesos);

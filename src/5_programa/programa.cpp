@@ -58,6 +58,7 @@ int atiende_cierre_de_x()
     finaliza_logging();
     anota_modo_grafico();
     guarda_eleccion_sonido();
+    guarda_opciones();
     if (records_cargados && guarda_records())
         asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
@@ -131,6 +132,7 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
         if (modo != MODO_ABIERTO)
             return estado_de_modo(modo);
         muestra_puntero(true);
+        fija_cambio_de_pantalla(alterna_pantalla_completa);
     }
     // Started once, here: only memory can fail it.
     if (inicializa_logging(CAPACIDAD_LOG) != LOG_INICIADO)
@@ -141,6 +143,7 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
         retiene_senales_de_cierre();
         inicializa_sonido();
         admite_senales_de_cierre();
+        lee_opciones();
     }
     carga_records();
     records_cargados = true;
@@ -164,8 +167,10 @@ void finaliza_programa()
     // has nothing of it to close, nor to report.
     if (log_activo())
         finaliza_logging();
+    fija_cambio_de_pantalla(nullptr);
     sal_del_modo_grafico();
     finaliza_sonido();
+    guarda_opciones();
     finaliza_raton();
     remove_timer();
     remove_keyboard();
