@@ -43,8 +43,8 @@ void inicializa_sonido();
 // Stores a changed choice into the configuration, frees the sounds and removes the
 // library's sound. Safe without inicializa_sonido and when called twice.
 void finaliza_sonido();
-// Only stores a changed choice into the current configuration (the program's): what an
-// end that must not touch the device or the display keeps.
+// Only stores a changed choice (on or off, the volume) into the current configuration
+// (the program's): what an end that must not touch the device or the display keeps.
 void guarda_eleccion_sonido();
 
 // ---- Play -------------------------------------------------------------------------------
