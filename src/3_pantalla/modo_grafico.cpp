@@ -322,7 +322,7 @@ constexpr int MARGEN_VENTANA = 64;
 
 bool es_completa()
 {
-    return bit_programa(EST_MODO_GRAFICO) && !is_windowed_mode();
+    return en_modo_grafico && !is_windowed_mode();
 }
 
 // The window F11 goes back to: the last one, or the largest usual size leaving the margin.
@@ -411,7 +411,7 @@ pantalla_ofrecida pantalla_en_uso()
 
 int cambia_pantalla(const pantalla_ofrecida &p)
 {
-    if (!bit_programa(EST_MODO_GRAFICO))
+    if (!en_modo_grafico)
         return 1;
     const pantalla_ofrecida antes = pantalla_en_uso();
     const int tarjeta_antes = tarjeta_en_uso;
@@ -444,7 +444,7 @@ int cambia_pantalla(const pantalla_ofrecida &p)
 
 void alterna_pantalla_completa()
 {
-    if (!bit_programa(EST_MODO_GRAFICO))
+    if (!en_modo_grafico)
         return;
     if (es_completa()) {
         cambia_pantalla(ventana_de_vuelta());
