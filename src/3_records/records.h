@@ -39,6 +39,9 @@ extern bool nombre_seleccionado;
 // and clicks made so far dropped, so the menu does not read the closing key or click as
 // its own: the slot the score won (its name is nombre_nuevo then), or -1.
 int muestra_records(int32_t puntos);
+// The table as muestra_records shows it with no score to place: the menu's RECORDS,
+// which takes none even where a 0 would beat the stored scores.
+void consulta_records();
 
 // Watching a record's game, which the game provides: whether slot 0-7 has a game to
 // watch, and playing it (the screen is the game's until it returns). Null for none.

@@ -558,9 +558,11 @@ void dibuja_caja_nombre(BITMAP *destino, int posicion)
     _dibuja_caja_nombre(destino, posicion, SCREEN_W, SCREEN_H);
 }
 
-int muestra_records(int32_t puntos)
+namespace {
+
+// The table with the won slot's name entry, or none for -1.
+int presenta_records(int posicion)
 {
-    int posicion = inserta_record(puntos);
     tabla_mostrada.posicion = posicion;
     tabla_mostrada.elegida = -1;
     redibujo_en_vigor redibujo(redibuja_tabla_mostrada);
@@ -590,4 +592,16 @@ int muestra_records(int32_t puntos)
         muestra_puesto(posicion);
     espera_suelta_teclas();
     return posicion;
+}
+
+} // namespace
+
+int muestra_records(int32_t puntos)
+{
+    return presenta_records(inserta_record(puntos));
+}
+
+void consulta_records()
+{
+    presenta_records(-1);
 }

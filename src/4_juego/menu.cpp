@@ -99,7 +99,7 @@ int actua_sobre_opcion(datos_juego *datos)
     case OPCION_JUGAR:
         return bucle_juego(datos, nivel_menu); // redraws the menu itself afterwards
     case OPCION_RECORDS:
-        muestra_records(0); // drops the presses made until it closes
+        consulta_records(); // drops the presses made until it closes
         dibuja_menu();
         return 0;
     case OPCION_SALIR:

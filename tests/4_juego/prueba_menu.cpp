@@ -168,6 +168,28 @@ TEST_F(MenuEnVentana, AbajoYEnterAbrenRecordsQueIgnoranLaTeclaRetenida)
     EXPECT_EQ(sal_con_escape(), 0);
 }
 
+// The table opened from the menu takes no score, even where a 0 would beat the stored
+// ones: no name entry opens, ESC closes it, and the file keeps every entry it held.
+TEST_F(MenuEnVentana, RecordsDesdeElMenuNoTomanPuntosAunqueLaTablaSeaNegativa)
+{
+    pon_records({50, 40, 30, 20, 10, -1, -5, -10});
+    arranca();
+    pulsa("Down");
+    ASSERT_TRUE(espera_seleccion(1));
+    pulsa("Return");
+    ASSERT_TRUE(e2e::espera_records_descubiertos(x.display, ventana, P)) << "no records screen";
+    const imagen img = pantalla();
+    for (int fila = 0; fila < 8; fila++)
+        EXPECT_LT(P.cursor_de_nombre(img, fila), 0) << "name entry in row " << fila;
+    pulsa("Escape");
+    EXPECT_TRUE(espera_seleccion(1)) << "ESC did not close the table";
+    EXPECT_EQ(sal_con_escape(), 0);
+    std::vector<int> guardados;
+    for (const auto &[puntos, nombre] : e2e::lee_records(d.fichero("quimbelo.rec")))
+        guardados.push_back(puntos);
+    EXPECT_EQ(guardados, (std::vector<int>{50, 40, 30, 20, 10, -1, -5, -10}));
+}
+
 // A lost game: its score enters a table of low and negative scores, the name is
 // typed and corrected, and the file holds it once the program has ended.
 TEST_F(MenuEnVentana, FinDePartidaConNombreGuardadoEnElFichero)
