@@ -302,6 +302,20 @@ void quita_sobrantes(const movimiento_repeticiones &m)
     }
 }
 
+// Without the lock, another copy may be moving the same files (or be stopped halfway):
+// moves made from this copy's reading could then put one over a game that copy just moved.
+// With nothing there yet, there is nothing to put one over.
+bool hay_ficheros(const movimiento_repeticiones &m)
+{
+    for (int k = 0; k < NUM_FICHEROS; k++)
+        if (m.clase[k] != FICHERO_FALTA) {
+            lprintf("asocia_repeticiones_records: otra copia del juego tiene las repeticiones; "
+                    "se quedan donde estan");
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void limpia_repeticiones()
@@ -327,7 +341,7 @@ void asocia_repeticiones_records(const repeticion *nueva, bool quitar)
     movimiento_repeticiones m;
     m.nueva = nueva;
     int cerrojo = toma_cerrojo("asocia_repeticiones_records", carpeta);
-    if (lee_ficheros(&m)) {
+    if (lee_ficheros(&m) && (cerrojo >= 0 || !hay_ficheros(m))) {
         asigna_partidas(&m);
         respeta_ajenos(&m);
         mueve_partidas(&m);

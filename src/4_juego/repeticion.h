@@ -101,7 +101,8 @@ void termina_reproduccion();
 // every game in some file. One that cannot move stays where it is, and is still offered
 // for its entry. With quita_sobrantes (only once the records file holds the table),
 // removes those no entry uses, damaged ones included (logged); one of another version
-// of the format is never touched. A file that is not its entry's is never watched.
+// of the format is never touched. All under the lock on repeticiones/: without it (another
+// copy holds it), nothing is moved. A file that is not its entry's is never watched.
 void asocia_repeticiones_records(const repeticion *nueva, bool quita_sobrantes);
 // At start, before the first asocia_repeticiones_records: removes the temporaries
 // "*.qrp.nuevo-XXXXXX" that a kill left in repeticiones/, under the lock.

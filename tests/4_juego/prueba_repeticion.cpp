@@ -470,3 +470,39 @@ TEST_F(Repeticion, SinSitioLasRepeticionesSeDicenUnaVezYSiguenOfreciendose)
     }
     umount(montaje.c_str());
 }
+
+// Another copy holds the folder's lock (stopped while it moved its games): this one moves
+// nothing over what that copy may be moving; the games stay where they are, still offered.
+TEST_F(Repeticion, SinElCerrojoNoSeMueveNada)
+{
+    pon_tabla({{900, "Ana"}, {500, "Bea"}});
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record1.qrp").c_str(), una_partida(900, "Ana")), 0);
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record2.qrp").c_str(), una_partida(500, "Bea")), 0);
+    const std::string ana = lee_fichero(ruta("record1.qrp")), bea = lee_fichero(ruta("record2.qrp"));
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const int cerrojo = toma_cerrojo("prueba", ruta("record1.qrp").c_str());
+        if (write(tubo[1], "x", 1) != 1 || cerrojo < 0)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char listo = 0;
+    ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+    pon_tabla({{1000, "Eva"}, {900, "Ana"}, {500, "Bea"}});
+    const repeticion nueva = una_partida(1000, "Eva");
+    asocia_repeticiones_records(&nueva, true);
+    kill(hijo, SIGKILL);
+    waitpid(hijo, nullptr, 0);
+    close(tubo[0]);
+    close(tubo[1]);
+    EXPECT_EQ(lee_fichero(ruta("record1.qrp")), ana);
+    EXPECT_EQ(lee_fichero(ruta("record2.qrp")), bea);
+    EXPECT_FALSE(existe_fichero(ruta("record3.qrp")));
+    permite_ver_records(reinterpret_cast<datos_juego *>(this));
+    EXPECT_EQ(entradas_con_partida(), (std::vector<int>{1, 2}));
+    permite_ver_records(nullptr);
+}
