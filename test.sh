@@ -25,5 +25,8 @@ LSAN_OPTIONS="suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
+# The Windows build, cross-built here (scripts/windows.sh).
+scripts/windows.sh
+
 # Each libFuzzer target for a bounded time (about a minute each).
 scripts/fuzz.sh "${QUIMBELO_FUZZ_SEGUNDOS:-60}"

@@ -7,8 +7,10 @@ PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locale
 # Building and checking the Debian package (scripts/paquete.sh).
 PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 # The Windows build (scripts/windows.sh): the cross compiler, the library's source package
-# (apt-get source needs dpkg-dev), the icon, the installer, and Wine to run it all.
-PAQUETES_WINDOWS=(g++-mingw-w64-x86-64-posix dpkg-dev imagemagick nsis wine wine64 xvfb xdotool)
+# (apt-get source needs dpkg-dev), the icon, the installer, and Wine to run it all under
+# a window manager (the library's Windows window waits for the focus one gives).
+PAQUETES_WINDOWS=(g++-mingw-w64-x86-64-posix dpkg-dev imagemagick nsis wine wine64 xvfb xdotool
+                  x11-apps openbox)
 
 # Installs the Debian packages that are not installed yet (through sudo when not root).
 instala_paquetes() {

@@ -70,11 +70,35 @@ construye_libreria() {
     fi
 }
 
+# The library keeps addresses in 32-bit longs in places (its text and fill loops, its
+# sound mixing): an executable that does not claim large addresses stays in the low 2 GB,
+# where they fit. MinGW's linker cannot say so for 64 bits: the flag is cleared in the
+# file's header.
+sin_direcciones_altas() {
+    local exe=$1 pe pos car
+    pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+    pos=$((pe + 22)) # the COFF header's Characteristics, after "PE\0\0" and 18 bytes
+    car=$(od -An -tu2 -j"$pos" -N2 "$exe" | tr -d ' ')
+    car=$((car & ~0x20))
+    printf "$(printf '\\%03o\\%03o' $((car & 255)) $((car >> 8)))" |
+        dd of="$exe" bs=1 seek="$pos" conv=notrunc status=none
+}
+
 construye_juego() {
     cmake -S "$fuente" -B "$salida/juego" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQUIMBELO_RAIZ_WINDOWS="$salida/allegro" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUIMBELO_TESTS="${QUIMBELO_TESTS_WINDOWS:-ON}" >/dev/null
     cmake --build "$salida/juego" -j "$(nproc)"
+    local exe
+    for exe in "$salida"/juego/*.exe "$salida"/juego/tests/*/*.exe; do
+        [ -e "$exe" ] && sin_direcciones_altas "$exe"
+    done
+    # The levels are made by the Linux build's level tool, the same files on both systems.
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
+    cmake --build build --target niveles >/dev/null
+    rm -rf "$salida/juego/levels"
+    mkdir -p "$salida/juego/levels"
+    cp build/levels/mapa*.pcx "$salida/juego/levels/"
 }
 
 construye_libreria

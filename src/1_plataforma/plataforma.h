@@ -345,7 +345,7 @@ void lee_valores_del_sistema();
 // set_config_file(ruta) and to write its own format into (flush_config_file).
 struct configuracion_en_memoria {
     int fd = -1;
-    char ruta[32] = "";
+    char ruta[TAM_RUTA] = "";
 };
 // 0, or -1 (nothing to close) when the memory file cannot be made.
 int abre_configuracion_en_memoria(configuracion_en_memoria *c, const std::string &texto);
@@ -358,6 +358,17 @@ void cierra_configuracion_en_memoria(configuracion_en_memoria *c);
 // system byte for byte (file-name encoding UTF-8, whatever the locale; its file
 // search compares UTF-8 bytes in any case): a name means the same bytes inside the
 // game and on disk. Names cross between the two only through these functions.
+
+// Sets the library's file-name encoding for the run: UTF-8 bytes on POSIX, whatever the
+// locale; the system's wide names on Windows, which the library converts to from UTF-8.
+void fija_nombres_de_ficheros();
+// The encoding of the native names the platform's own calls take and give (UTF-8 on
+// Windows, whose half turns them wide at each call; the library's on POSIX).
+int codificacion_nativa();
+// The command line in native names: argv itself on POSIX; on Windows the system's wide
+// command line in UTF-8 (the library's split of it is in the ANSI code page, which has
+// no room for most names), split as the library splits it.
+char **argumentos_del_sistema(int argc, char **argv);
 
 // Whether the n bytes are well-formed UTF-8.
 bool es_texto_utf8(const char *texto, size_t n);
@@ -393,3 +404,11 @@ bool ficheros_siempre_del_jugador();
 // and, when given, the folder that could not be made in *fallida (system bytes).
 int crea_carpeta_para(const char *fichero, std::string *fallida = nullptr);
 
+#if defined(_WIN32)
+// ---- The Windows half's crossing -----------------------------------------------------
+// UTF-8 to the system's wide names and back; empty for null or malformed text.
+std::wstring ancho_de(const char *utf8);
+std::string utf8_de(const wchar_t *ancho);
+// The errno value of a Windows error, for the reports that print strerror's text.
+int errno_de(unsigned long error);
+#endif

@@ -63,7 +63,7 @@ bool ruta_de_sistema(const char *nativa, char *ruta, int tam)
 {
     if (!nativa || !ruta || tam <= 0)
         return false;
-    const int formato = get_filename_encoding();
+    const int formato = codificacion_nativa();
     // Malformed UTF-8 would send the library's string routines past the text's end.
     if (formato == U_UTF8 && !es_texto_utf8(nativa, strlen(nativa)))
         return false;
@@ -78,9 +78,9 @@ bool ruta_de_sistema(const char *nativa, char *ruta, int tam)
 
 const char *ruta_para_sistema(const char *ruta, char *nativa, int tam)
 {
-    if (!ruta || !nativa || uconvert_size(ruta, U_CURRENT, get_filename_encoding()) > tam)
+    if (!ruta || !nativa || uconvert_size(ruta, U_CURRENT, codificacion_nativa()) > tam)
         return nullptr;
-    return uconvert(ruta, U_CURRENT, nativa, get_filename_encoding(), tam);
+    return uconvert(ruta, U_CURRENT, nativa, codificacion_nativa(), tam);
 }
 
 void texto_de_sistema(const char *nativa, char *texto, int tam)

@@ -141,3 +141,21 @@ bool ficheros_siempre_del_jugador()
 {
     return false;
 }
+
+void fija_nombres_de_ficheros()
+{
+    // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
+    // names UTF-8, yet its file search always compares UTF-8: in any other locale it
+    // would open one name and look for another. UTF-8 throughout, byte for byte.
+    set_filename_encoding(U_UTF8);
+}
+
+int codificacion_nativa()
+{
+    return get_filename_encoding();
+}
+
+char **argumentos_del_sistema(int, char **argv)
+{
+    return argv;
+}

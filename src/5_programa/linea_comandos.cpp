@@ -155,10 +155,7 @@ int informe_pedido(int argc, char **argv)
 
 estado_salida decodifica_linea_de_comandos(int argc, char **argv, opciones_programa *opciones)
 {
-    // The library picks 8-bit file names at start-up unless LC_ALL, LC_CTYPE or LANG
-    // names UTF-8, yet its file search always compares UTF-8: in any other locale it
-    // would open one name and look for another. UTF-8 throughout, byte for byte.
-    set_filename_encoding(U_UTF8);
+    fija_nombres_de_ficheros();
     estado_salida resultado = fija_ruta_ejecutable(argc > 0 ? argv[0] : nullptr);
     if (resultado != ESTADO_NORMAL)
         return resultado;

@@ -108,6 +108,7 @@ estado_salida estado_de_modo(resultado_modo modo)
 int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
 {
     asegura_descriptores_estandar();
+    argv = argumentos_del_sistema(argc, argv);
     const int informe = informe_pedido(argc, argv);
     if (informe_en_terminal(informe))
         return imprime_sin_libreria(informe);

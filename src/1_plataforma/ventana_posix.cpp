@@ -1,4 +1,4 @@
-// servidor_x_posix.cpp -- the game's window on the X server: what was drawn reaches the
+// ventana_posix.cpp -- the game's window on the X server: what was drawn reaches the
 // server at once, and the window carries the game's class and icon.
 #include <allegro.h>
 // The library's own X11 state and lock; it must come after allegro.h.

@@ -1,0 +1,11 @@
+// ventana_windows.cpp -- the game's window on Windows: the system draws it itself, and
+// the window class takes the game's icon from the executable's resources.
+#include "plataforma.h"
+
+// What the library's DirectDraw window shows reaches the screen as it is drawn.
+void envia_pantalla() {}
+// No input thread of the library reads the configuration here.
+void detiene_entrada_x() {}
+void reanuda_entrada_x() {}
+// The library's window class loads the icon named "allegro_icon" (quimbelo.rc).
+void identifica_ventana(const char *, const char *, const uint32_t *, size_t) {}
