@@ -334,30 +334,86 @@ int escribe_fichero_texto(const char *funcion, const char *ruta, const std::stri
     return 0;
 }
 
+namespace {
+
+// A folder cannot be locked on Windows: a file of its own in it stands for it, never
+// replaced nor removed, so that both copies always lock the same one.
+HANDLE abre_cerrojo(const std::string &carpeta)
+{
+    const std::wstring cerrojo = ancho_de((carpeta + "\\quimbelo.cerrojo").c_str());
+    return CreateFileW(cerrojo.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIDO, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+}
+
+// The lock on its first byte, now or never; false with the handle left open.
+bool bloquea(HANDLE h)
+{
+    OVERLAPPED zona = {};
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &zona);
+}
+
+// The handle as a C library descriptor, which suelta_cerrojo closes.
+int descriptor_de(HANDLE h)
+{
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+    if (fd < 0)
+        CloseHandle(h);
+    return fd;
+}
+
+} // namespace
+
+int escribe_fichero_binario(const char *ruta, const std::string &bytes)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const DWORD atributos = GetFileAttributesW(ancho_de(nativa).c_str());
+    if (atributos != INVALID_FILE_ATTRIBUTES &&
+        (atributos & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))) {
+        errno = (atributos & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR
+                : (atributos & FILE_ATTRIBUTE_DEVICE)  ? EINVAL
+                                                        : EACCES;
+        return -1;
+    }
+    if (crea_carpeta_para(ruta) != 0)
+        return -1;
+    return reemplaza_fichero(nativa, bytes, nullptr) == 0 ? 0 : -1;
+}
+
+int mueve_fichero(const char *de, const char *a)
+{
+    char conversion_de[TAM_RUTA], conversion_a[TAM_RUTA];
+    const char *nativa_de = ruta_para_sistema(de, conversion_de, sizeof conversion_de);
+    const char *nativa_a = ruta_para_sistema(a, conversion_a, sizeof conversion_a);
+    if (!nativa_de || !nativa_a) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (!MoveFileExW(ancho_de(nativa_de).c_str(), ancho_de(nativa_a).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return falla(), -1;
+    return 0;
+}
+
 int toma_cerrojo(const char *funcion, const char *ruta)
 {
     char conversion[TAM_RUTA];
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     if (!nativa)
         return -1;
-    // A folder cannot be locked on Windows: a file of its own in it stands for it, never
-    // replaced nor removed, so that both copies always lock the same one.
     const std::string carpeta = carpeta_de(nativa);
-    const std::wstring cerrojo = ancho_de((carpeta + "\\quimbelo.cerrojo").c_str());
-    HANDLE h = CreateFileW(cerrojo.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIDO, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE h = abre_cerrojo(carpeta);
     if (h == INVALID_HANDLE_VALUE)
         return -1;
     // As on POSIX: half a second at most for a copy that holds it (a stopped one).
     constexpr int ESPERA_MS = 500, PASO_MS = 10;
     for (int esperado = 0; esperado <= ESPERA_MS; esperado += PASO_MS) {
-        OVERLAPPED zona = {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &zona)) {
-            int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
-            if (fd >= 0)
-                return fd;
-            break;
-        }
+        if (bloquea(h))
+            return descriptor_de(h);
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
             CloseHandle(h);
             return -1;
@@ -372,6 +428,22 @@ int toma_cerrojo(const char *funcion, const char *ruta)
     return -1;
 }
 
+int prueba_cerrojo(const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return -1;
+    HANDLE h = abre_cerrojo(carpeta_de(nativa));
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    if (!bloquea(h)) {
+        CloseHandle(h);
+        return -1;
+    }
+    return descriptor_de(h);
+}
+
 void suelta_cerrojo(int cerrojo)
 {
     if (cerrojo >= 0)
@@ -384,6 +456,41 @@ void limpia_temporales(const char *ruta)
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
     if (nativa)
         borra_temporales_de(nativa);
+}
+
+void limpia_temporales_de_extension(const char *ruta)
+{
+    char conversion[TAM_RUTA];
+    const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
+    if (!nativa)
+        return;
+    const std::string ruta_nativa = nativa;
+    const size_t barra = ruta_nativa.find_last_of("\\/");
+    const std::string nombre = barra == std::string::npos ? ruta_nativa : ruta_nativa.substr(barra + 1);
+    const size_t punto = nombre.rfind('.');
+    if (punto == std::string::npos)
+        return;
+    const std::string carpeta = carpeta_de(ruta_nativa);
+    const std::string extension = nombre.substr(punto);
+    WIN32_FIND_DATAW datos;
+    HANDLE busqueda =
+        FindFirstFileW(ancho_de((carpeta + "\\*" + extension + ".nuevo-*").c_str()).c_str(), &datos);
+    if (busqueda == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // "<name><extension>.nuevo-XXXXXX", of any name with that extension.
+        const std::string entrada = utf8_de(datos.cFileName);
+        const size_t fin = entrada.rfind(extension + ".nuevo-");
+        if ((datos.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            fin == std::string::npos || fin == 0 ||
+            !es_temporal_de(entrada, entrada.substr(0, fin + extension.size())))
+            continue;
+        const std::string ruta_entrada = carpeta + "\\" + entrada;
+        if (DeleteFileW(ancho_de(ruta_entrada.c_str()).c_str()))
+            avisa_traza("limpia_temporales: borrado %s, que dejo una escritura interrumpida",
+                        ruta_entrada.c_str());
+    } while (FindNextFileW(busqueda, &datos));
+    FindClose(busqueda);
 }
 
 bool mismo_fichero(const char *a, const char *b)
