@@ -127,6 +127,18 @@ private:
     redibujo_pantalla anterior_;
 };
 
+// ---- The sound device, kept from holding up the game ------------------------------------
+// The library mixes its sound in the background thread that also reads the X input: a
+// device that stops taking data (a hung sound server) would stop the keys and the window
+// with it. While diverted, what the library's sound driver registers to run there every
+// 10 ms runs on a thread of its own instead, which a hung device stops alone; whoever
+// removes it waits for its pass to end. Main thread, after allegro_init.
+void desvia_mezcla_de_sonido(bool desviar);
+// Runs `tarea` on a thread of its own and waits `plazo` at most: true when it ended within
+// it; false when it was given up on, left running (for ever, in a device that never
+// answers). The thread starts with the caller's signal mask.
+bool ejecuta_con_plazo(void (*tarea)(), std::chrono::milliseconds plazo);
+
 // ---- Close requests ---------------------------------------------------------------
 // SIGTERM, SIGHUP, SIGINT and the window's close button only raise this flag; the loops
 // of the menu, of play and of the records screen read it and leave through their

@@ -5,6 +5,11 @@
 #include "diagnostico.h"
 #include "plataforma.h"
 
+// _remove_exit_func: the library's list of what allegro_exit takes down.
+#include <allegro/internal/aintern.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -25,6 +30,12 @@ constexpr const char *AJUSTES_DISPOSITIVO =
     "alsa_numfrags = 3\n"
     "oss_fragsize = 512\n"
     "oss_numfrags = 3\n";
+
+// A device may never answer (a hung sound server, a FIFO for ALSA's configuration): it is
+// opened and closed on a thread given up on after these, so that it costs the sound alone.
+// A device opens in tens of milliseconds, and closes in less.
+constexpr auto PLAZO_APERTURA = std::chrono::seconds(2);
+constexpr auto PLAZO_CIERRE = std::chrono::seconds(1);
 
 SAMPLE *sonidos[NUM_SONIDOS];
 SAMPLE *regiones[CLASES_REGION];
@@ -68,8 +79,17 @@ bool genera_sonidos()
     return true;
 }
 
+// Written by the thread that opens the device, which may end long after it was given up on.
+std::atomic<int> resultado_apertura{-1};
+
+void abre_dispositivo()
+{
+    resultado_apertura.store(install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr));
+}
+
 // The library reads its device settings from the current configuration: for the install
-// alone these are the current one, and the program's comes back untouched.
+// alone these are the current one, and the program's comes back untouched. 0, -1 when the
+// library found no device, -2 when the device did not answer in time.
 int instala_dispositivo()
 {
     detiene_entrada_x();
@@ -78,12 +98,17 @@ int instala_dispositivo()
     reanuda_entrada_x();
     reserve_voices(VOCES, -1);
     set_volume_per_voice(VOLUMEN_POR_VOZ);
-    // Not under the input thread's lock: the driver starts threads of its own.
-    int r = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    // Not under the input thread's lock: the driver starts threads of its own, and its
+    // mixing goes to a thread where a device that stops taking data stops nothing else.
+    desvia_mezcla_de_sonido(true);
+    const bool a_tiempo = ejecuta_con_plazo(abre_dispositivo, PLAZO_APERTURA);
+    // One given up on may still register its mixing later: that goes aside too.
+    if (a_tiempo)
+        desvia_mezcla_de_sonido(false);
     detiene_entrada_x();
     pop_config_state();
     reanuda_entrada_x();
-    return r;
+    return a_tiempo ? resultado_apertura.load() : -2;
 }
 
 void toca(SAMPLE *s)
@@ -112,7 +137,13 @@ void inicializa_sonido()
         a_paso_de_volumen(get_config_int(SECCION_CONFIG, CLAVE_VOLUMEN, VOLUMEN_MAXIMO));
     if (instalado)
         return;
-    if (instala_dispositivo() != 0) {
+    const int r = instala_dispositivo();
+    if (r == -2) {
+        lprintf("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: el "
+                "dispositivo no responde");
+        return;
+    }
+    if (r != 0) {
         lprintf("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: %s",
                 allegro_error);
         return;
@@ -143,9 +174,13 @@ void finaliza_sonido()
     guarda_eleccion_sonido();
     if (!instalado)
         return;
-    remove_sound();
-    libera_sonidos();
     instalado = false;
+    // allegro_exit would take it down again, and wait on the device without a bound.
+    _remove_exit_func(remove_sound);
+    if (ejecuta_con_plazo(remove_sound, PLAZO_CIERRE))
+        libera_sonidos();
+    else // the mixer may still read the sounds: they stay
+        lprintf("finaliza_sonido: el dispositivo de sonido no responde; se deja abierto");
 }
 
 void suena(int sonido)

@@ -37,11 +37,15 @@ SAMPLE *genera_sonido_region(int celdas);
 // Installs the library's digital sound (no MIDI) with a short buffer, generates every
 // sound and takes the player's choice `sonido` (0 or 1, 1 when missing) from the current
 // configuration, which must be the program's. Traces one line saying what came of it.
-// Any failure (no device, a device in use) leaves the game silent and is only traced.
+// Any failure (no device, a device in use, one that does not answer within 2 s) leaves
+// the game silent and is only traced. A device that stops taking data later stops only
+// the sound: the library's mixing runs on a thread of its own.
 // Needs the timer. Pairs with finaliza_sonido().
 void inicializa_sonido();
 // Stores a changed choice into the configuration, frees the sounds and removes the
-// library's sound. Safe without inicializa_sonido and when called twice.
+// library's sound, waiting a second at most for a device that does not answer (it is
+// then left as it is, and allegro_exit does not try again). Safe without
+// inicializa_sonido and when called twice.
 void finaliza_sonido();
 // Only stores a changed choice (on or off, the volume) into the current configuration
 // (the program's): what an end that must not touch the device or the display keeps.

@@ -170,16 +170,18 @@ void finaliza_programa()
         finaliza_logging();
     fija_cambio_de_pantalla(nullptr);
     sal_del_modo_grafico();
-    finaliza_sonido();
+    guarda_eleccion_sonido();
     guarda_opciones();
-    finaliza_raton();
-    remove_timer();
-    remove_keyboard();
+    // The files before the sound device, which may not answer.
     // The merge with the file may move entries: their games move with them.
     if (records_cargados && guarda_records())
         asocia_repeticiones_records(nullptr, true);
     guarda_configuracion();
     avisa_ficheros_escritos();
+    finaliza_sonido();
+    finaliza_raton();
+    remove_timer();
+    remove_keyboard();
     // The files are written. The windows that show the texts inherit this mask: a
     // close signal must reach them (here it only raises the flag). The library then puts
     // back the default handlers, which would end the process by the signal.

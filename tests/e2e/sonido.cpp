@@ -15,6 +15,9 @@
 #include <memory>
 #include <set>
 
+#include <csignal>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using namespace e2e;
 
@@ -416,6 +419,57 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     r = juego->espera(10);
     EXPECT_EQ(r.estado, 0);
     EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
+}
+
+// A device that stops taking data (a hung sound server: a pipe nobody reads, filled within
+// a second) and an ALSA configuration that never comes (a FIFO nobody writes): each costs
+// the sound alone. The menu comes, Down moves it after the device has stopped, and SIGTERM
+// ends the run within seconds with both files written, the choice S made stored.
+TEST_F(SonidoEnVentana, DispositivoQueNoRespondeSoloCuestaElSonido)
+{
+    const std::string pid_tubo = d.fichero("tubo.pid");
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "ALSA_CONFIG_PATH a FIFO" : "a pipe nobody reads");
+        fs::remove(d.fichero("quimbelo.rec"));
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO));
+        const std::string asound = d.fichero(fifo ? "asound.fifo" : "asound.conf");
+        if (fifo) {
+            ASSERT_EQ(mkfifo(asound.c_str(), 0644), 0);
+        } else {
+            escribe_fichero(asound, "</usr/share/alsa/alsa.conf>\n"
+                                    "pcm.!default { type file slave.pcm \"null\" format \"raw\" "
+                                    "file \"|echo $$ > " + pid_tubo + "; exec /bin/sleep 1000\" }\n");
+        }
+        setenv("ALSA_CONFIG_PATH", asound.c_str(), 1);
+        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log"},
+                                          x.display, d.ruta);
+        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ASSERT_FALSE(ventana.empty());
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            << "no menu\n" << log();
+        espera_ms(1500); // the pipe full, the device stopped
+        pulsa("Down");
+        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5))
+            << "the keys stopped with the sound";
+        pulsa("s");
+        espera_ms(300);
+        kill(juego->pid(), SIGTERM);
+        auto r = juego->espera(10);
+        EXPECT_TRUE(r.a_tiempo) << "SIGTERM did not end it";
+        EXPECT_EQ(r.estado, 0) << r.salida;
+        EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
+        EXPECT_TRUE(fs::exists(d.fichero("quimbelo.rec")));
+        if (fifo) {
+            EXPECT_TRUE(en_log("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: "
+                               "el dispositivo no responde"))
+                << log();
+        }
+        // The hung sound server, which outlives the game.
+        const std::string pid = lee_fichero(pid_tubo);
+        if (!pid.empty())
+            kill(std::atoi(pid.c_str()), SIGKILL);
+        fs::remove(pid_tubo);
+    }
 }
 
 } // namespace
