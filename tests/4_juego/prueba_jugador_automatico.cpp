@@ -116,7 +116,12 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
                                              << m.peor + 1 << (m.partidas[m.peor].atascada ? ", given up" : "");
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
-        EXPECT_EQ(r.puntos, r.superado ? celdas : r.puntos) << nombre << ": a cleared level scores every cell";
+        if (!r.superado) {
+            // The rest would only take minutes to show the same fault.
+            ADD_FAILURE() << "the levels after " << nombre << " were not played";
+            break;
+        }
+        EXPECT_EQ(r.puntos, celdas) << nombre << ": a cleared level scores every cell";
     }
     double rho = correlacion_con_la_posicion(dificultades);
     printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "", fixtof(mas_rapida));
