@@ -16,9 +16,6 @@ namespace {
 
 constexpr fixed CENTRO_X = COLUMNA_SAQUE << 16;
 constexpr fixed SAQUE_Y = FILA_SAQUE << 16;
-// The serve's speed of the game in progress: the player's choice as it began, or the
-// recording's in a replay.
-velocidad_saque saque_en_juego = SAQUE_NORMAL;
 
 bool partida_terminada(const datos_juego *datos)
 {
@@ -114,7 +111,7 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
     // The ball starts at the second 1 Hz tick after the serve position was taken.
     if ((datos->estado & JUEGO_SAQUE) && segundos.load() > *segundo_saque + 1) {
         datos->estado &= ~JUEGO_SAQUE;
-        datos->velocidad = velocidad_de_saque(saque_en_juego);
+        datos->velocidad = velocidad_de_saque(datos->saque);
         sucesos |= SUCESO_SAQUE;
     }
     // A tap, or the first frame of a press, is a frame of one tick; the other pending
@@ -193,7 +190,7 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
         if (!(datos->estado & JUEGO_SAQUE))
             desvia_repeticion("un saque sin pelota que sacar");
         datos->estado &= ~JUEGO_SAQUE;
-        datos->velocidad = velocidad_de_saque(saque_en_juego);
+        datos->velocidad = velocidad_de_saque(datos->saque);
     }
     if (f.sucesos & SUCESO_FIN_NIVEL)
         datos->estado |= JUEGO_FIN_NIVEL;
@@ -360,8 +357,9 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
         primer_nivel = 1;
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
-    saque_en_juego = saque_elegido;
-    empieza_grabacion(primer_nivel, saque_en_juego);
+    // The player's choice as the game begins; a replay takes the recording's.
+    datos->saque = saque_elegido;
+    empieza_grabacion(primer_nivel, datos->saque);
     escape_sin_grabar = false;
     int niveles_cargados;
     bool sin_mas_niveles, superado;
@@ -393,7 +391,7 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
     empieza_reproduccion(r);
-    saque_en_juego = r->saque;
+    datos->saque = r->saque;
     repeticion_actual = {};
     repeticion_actual.deja_entre_niveles = r->deja_entre_niveles;
     fija_rotulo_marcador("REPETICIÓN", nombre ? nombre : "");

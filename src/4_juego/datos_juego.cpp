@@ -55,6 +55,7 @@ datos_juego *inicializa_datos_juego()
         (datos->spr_raqueta = create_bitmap(ANCHO_RAQUETA, ALTO_RAQUETA))) {
         clear(datos->ladrillos);
         dibuja_sprites(datos);
+        datos->saque = SAQUE_NORMAL;
         return datos;
     }
     destruye_datos_juego(datos);

@@ -86,6 +86,7 @@ struct datos_juego {
     uint8_t vidas;
     int32_t puntos;
     int32_t nivel;       // the level in play, counted from 1 (file mapa00 is 1); 0 before any
+    velocidad_saque saque; // the ball's speed at this game's serves; normal in a new record
 };
 
 // A new record with its four bitmaps (needs the graphics mode's palette), or null

@@ -216,4 +216,53 @@ TEST_F(Sonidos, LaEleccionSeGuardaAlTerminarDesdeCadaEstadoInicial)
     }
 }
 
+// The volume: read at start in steps of ten within 0 to 100 (100 when missing), moved a
+// step at a time, and written at shutdown only when it changed; every sound starts at
+// the library's volume for it.
+TEST_F(Sonidos, ElVolumenSeLeeEnPasosDeDiezYSeGuardaSiCambia)
+{
+    const struct {
+        const char *guardado; // the file's line before the run, "" for none
+        int leido;            // the volume taken from it
+        int pasos;            // steps of ten up (+) or down (-) in the run
+        const char *despues;  // the file's line after it, "" for none
+    } casos[] = {
+        {"", 100, 0, ""},
+        {"", 100, -3, "volumen = 70"},
+        {"", 100, 2, ""}, // already at the top
+        {"volumen = 40", 40, 0, "volumen = 40"},
+        {"volumen = 44", 40, 0, "volumen = 44"}, // read as its step, left as it was
+        {"volumen = 45", 50, 1, "volumen = 60"},
+        {"volumen = 0", 0, -1, "volumen = 0"},
+        {"volumen = -20", 0, 1, "volumen = 10"},
+        {"volumen = 250", 100, -10, "volumen = 0"},
+        {"volumen = ruido", 0, 5, "volumen = 50"}, // the library reads a non-number as 0
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.guardado) + ", " + std::to_string(c.pasos) + " pasos");
+        const std::string cfg = dir + "/volumen.cfg";
+        escribe_fichero(cfg, std::string("[") + SECCION_CONFIG + "]\n" + c.guardado + "\n");
+        set_config_file(cfg.c_str());
+        inicializa_sonido();
+        EXPECT_EQ(volumen_sonido(), c.leido);
+        for (int i = 0; i < std::abs(c.pasos); i++)
+            fija_volumen(volumen_sonido() + (c.pasos > 0 ? PASO_VOLUMEN : -PASO_VOLUMEN));
+        EXPECT_EQ(volumen_de_reproduccion(), 255 * volumen_sonido() / 100);
+        finaliza_sonido();
+        flush_config_file();
+        const std::string texto = lee_fichero(cfg);
+        if (*c.despues)
+            EXPECT_NE(texto.find(c.despues), std::string::npos) << texto;
+        else
+            EXPECT_EQ(texto.find("volumen"), std::string::npos) << texto;
+        set_config_data("", 0);
+    }
+    // fija_volumen takes the nearest step.
+    for (auto [pedido, fijado] : {std::pair{54, 50}, {55, 60}, {-1, 0}, {101, 100}, {7, 10}}) {
+        fija_volumen(pedido);
+        EXPECT_EQ(volumen_sonido(), fijado) << pedido;
+    }
+    fija_volumen(VOLUMEN_MAXIMO);
+}
+
 } // namespace

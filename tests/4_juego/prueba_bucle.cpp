@@ -217,6 +217,52 @@ TEST_F(PruebaJuego, ElTickQueDespiertaLeeElTecladoDeEseMomento)
     EXPECT_EQ(r.fotogramas.size(), 1u);
 }
 
+// In process: the ball leaves at the game's serve speed, the choice a game records. The
+// serve's second comes with a tick and ESC: that one frame serves, runs its tick and ends.
+std::atomic<bool> esc_dado{false};
+
+TEST_F(PruebaJuego, ElSaqueSaleALaVelocidadDeLaPartida)
+{
+    ustrzcpy(fichero_records, TAM_RUTA, (dir + "/quimbelo.rec").c_str());
+    EXPECT_EQ(datos->saque, SAQUE_NORMAL) << "a new record serves at the specified speed";
+    const struct {
+        velocidad_saque saque;
+        fixed velocidad; // 16.16 pixels a tick
+    } casos[] = {{SAQUE_LENTO, 49152}, {SAQUE_NORMAL, 65536}, {SAQUE_RAPIDO, 81920}};
+    for (const auto &c : casos) {
+        datos->saque = c.saque;
+        prepara_saque(datos);
+        esc_dado = false;
+        simula_teclado([] { return segundos.load() >= 2 && !esc_dado.exchange(true) ? KEY_ESC : 0; },
+                       nullptr);
+        const pid_t juego = gettid();
+        std::atomic<bool> fin{false};
+        std::thread reloj([&] {
+            espera_que_duerma(juego);
+            segundos.store(2);
+            for (int i = 0; i < 5000 && !fin; i++) {
+                cuenta_ticks();
+                espera_ms(1);
+            }
+            ticks_juego.notify_all();
+        });
+        empieza_grabacion(1, datos->saque);
+        juega_nivel(datos);
+        fin = true;
+        reloj.join();
+        simula_teclado(nullptr, nullptr);
+        const repeticion r = termina_grabacion(datos->puntos);
+        EXPECT_EQ(datos->velocidad, c.velocidad) << c.saque;
+        EXPECT_EQ(r.saque, c.saque);
+        ASSERT_FALSE(r.fotogramas.empty());
+        EXPECT_NE(r.fotogramas.back().sucesos & SUCESO_SAQUE, 0);
+        // Never beyond the bound the bounces keep to.
+        EXPECT_LE(velocidad_de_saque(c.saque), VELOCIDAD_MAXIMA);
+    }
+    ticks_juego.store(0);
+    segundos.store(0);
+}
+
 // A whole game without a key: three serves, bounces off walls, bricks and the paddle,
 // three balls lost. The game is the same whatever the loops do while they wait:
 // these are the lines it traced before they slept.

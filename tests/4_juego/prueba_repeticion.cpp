@@ -30,6 +30,7 @@ repeticion una_partida(int32_t puntos = 123, const std::string &nombre = "Begoñ
     repeticion r;
     r.completa = true;
     r.nivel_inicial = 3;
+    r.saque = SAQUE_RAPIDO;
     r.puntos = puntos;
     r.nombre = nombre;
     r.saques = {0, 63, 17};
@@ -51,7 +52,7 @@ repeticion una_partida(int32_t puntos = 123, const std::string &nombre = "Begoñ
 bool iguales(const repeticion &a, const repeticion &b)
 {
     if (a.completa != b.completa || a.deja_entre_niveles != b.deja_entre_niveles ||
-        a.nivel_inicial != b.nivel_inicial || a.puntos != b.puntos ||
+        a.nivel_inicial != b.nivel_inicial || a.saque != b.saque || a.puntos != b.puntos ||
         a.nombre != b.nombre || a.saques != b.saques || a.fotogramas.size() != b.fotogramas.size())
         return false;
     for (size_t i = 0; i < a.fotogramas.size(); i++) {
@@ -83,6 +84,15 @@ TEST_F(Repeticion, LoEscritoSeLeeIgualYEsPequeno)
     ASSERT_EQ(lee_repeticion("prueba", ruta("r.qrp").c_str(), &leida), 0) << mensajes_cola()[0];
     EXPECT_TRUE(iguales(r, leida));
     EXPECT_TRUE(mensajes_cola().empty());
+    // Each serve speed comes back as it was recorded: a replay serves as the game did.
+    for (velocidad_saque v : {SAQUE_LENTO, SAQUE_NORMAL, SAQUE_RAPIDO}) {
+        repeticion con_saque = una_partida(), vuelta;
+        con_saque.saque = v;
+        int version;
+        ASSERT_EQ(decodifica_repeticion(codifica_repeticion(con_saque), &vuelta, &version),
+                  REPETICION_BIEN);
+        EXPECT_EQ(vuelta.saque, v);
+    }
 
     // Ten minutes at 37 frames a second (2 or 3 ticks each) and at 70 (1 or 2), an arrow
     // held now and then: a few tens of KB at most.
@@ -139,6 +149,9 @@ TEST_F(Repeticion, CadaFalloConSuMotivo)
         {"nivel 0", con([](repeticion &r) { r.nivel_inicial = 0; }), REPETICION_IMPOSIBLE},
         {"nivel 52", con([](repeticion &r) { r.nivel_inicial = 52; }), REPETICION_IMPOSIBLE},
         {"saque 64", con([](repeticion &r) { r.saques.push_back(64); }), REPETICION_IMPOSIBLE},
+        {"velocidad de saque 3",
+         con([](repeticion &r) { r.saque = static_cast<velocidad_saque>(3); }),
+         REPETICION_IMPOSIBLE},
         {"fotograma sin ticks", con([](repeticion &r) { r.fotogramas[0].ticks = 0; }),
          REPETICION_IMPOSIBLE},
         {"fotograma de mas de una hora",
