@@ -125,10 +125,10 @@ void dibuja_opciones(const estado_opciones &e)
             uszprintf(marcado, sizeof marcado, "< %s >", texto);
         else
             ustrzcpy(marcado, sizeof marcado, texto);
-        escribe_linea(b, PRIMERA_BANDA_FILAS + f, h * 3 / 5,
+        escribe_linea(b, PRIMERA_BANDA_FILAS + f, h / 2,
                       elegida ? makecol(0, 128, 255) : makecol(0, 255, 0), marcado);
     }
-    escribe_linea(b, BANDAS - 1, h / 2, makecol(192, 192, 192), PIE);
+    escribe_linea(b, BANDAS - 1, 2 * h / 5, makecol(192, 192, 192), PIE);
     blit(b, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     destroy_bitmap(b);
 }
