@@ -172,7 +172,8 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
 // The records screen shows the place won: after ENTER the new row stands on its band for
 // two seconds before the menu, or until a key, which then reaches nothing on the menu. A
 // second record in the run offers the first one's name selected: the first letter typed
-// replaces it. Scores of 0 from the menu's RECORDS beat a table of negative ones.
+// replaces it. With no level at all a game ends at once with 0 points, which beat a table
+// of negative ones.
 TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
 {
     guarda_records(d.fichero("quimbelo.rec"), {-10, -20, -30, -40, -50, -60, -70, -80});
@@ -187,7 +188,7 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
                color_en_pantalla(0, 64, 192);
     };
     auto abre_records = [&] {
-        ASSERT_TRUE(elige(x.display, ventana, p, 1));
+        ASSERT_TRUE(elige(x.display, ventana, p, 0));
         pulsa("Return");
     };
 
@@ -202,7 +203,7 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
     std::this_thread::sleep_until(enter + std::chrono::milliseconds(1200));
     imagen aun = foto();
     EXPECT_TRUE(banda(aun, 0) && p.seleccion_menu(aun) < 0) << "the band went before its time";
-    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 1; }, 5)) << "no menu";
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 5)) << "no menu";
 
     // ---- The second: "ANA" offered selected, replaced by the first letter; a key ends
     // the band at once and moves nothing on the menu.
@@ -223,7 +224,7 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";
     EXPECT_LT(std::chrono::steady_clock::now() - down, std::chrono::milliseconds(1500))
         << "the key did not end the band";
-    EXPECT_EQ(p.seleccion_menu(foto()), 1) << "the key that ended the band moved the menu";
+    EXPECT_EQ(p.seleccion_menu(foto()), 0) << "the key that ended the band moved the menu";
     ASSERT_EQ(sal(), 0);
     auto tabla = lee_records(d.fichero("quimbelo.rec"));
     EXPECT_EQ(tabla[0].second, "ANA");
