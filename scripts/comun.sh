@@ -3,7 +3,7 @@
 # Sourced, not run.
 
 PAQUETES_JUEGO=(g++ cmake make pkg-config liballegro4-dev libx11-dev libpng-dev librsvg2-bin)
-PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales libxfixes-dev)
+PAQUETES_PRUEBAS=(libgtest-dev xvfb xdotool x11-apps imagemagick valgrind locales libxfixes-dev libxtst-dev)
 # Building and checking the Debian package (scripts/paquete.sh).
 PAQUETES_PAQUETE=(build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 # The Windows build (scripts/windows.sh): the cross compiler, the library's source package

@@ -116,10 +116,11 @@ protected:
         EXPECT_EQ(cuenta(log(), ESCAPE_EN_LOG), escapes) << "after tap " << toques;
     }
 
-    // The table drops the presses made before it is ready: ESC until it closes (not counted).
+    // The table drops the presses made before it is uncovered: ESC until it closes (not
+    // counted).
     void cierra_records()
     {
-        espera_ms(300);
+        ASSERT_TRUE(espera_records_descubiertos(x.display, ventana, p));
         for (int intento = 0; intento < 10; intento++) {
             toca_en_serie(x.display, ventana, {{"Escape", 0}});
             if (espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 2))

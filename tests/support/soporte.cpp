@@ -537,15 +537,15 @@ void toca_tecla(const std::string &display, const std::string &ventana, const st
 void toca_en_serie(const std::string &display, const std::string &ventana,
                    const std::vector<toque> &toques)
 {
-    std::string orden = "windowfocus " + ventana;
-    char pausa[32];
-    for (const toque &t : toques) {
-        // xdotool waits 12 ms after each key event unless told otherwise.
-        orden += " keydown --delay 0 " + t.tecla + " keyup --delay 0 " + t.tecla;
-        snprintf(pausa, sizeof pausa, " sleep %.3f", t.pausa_ms / 1000.0);
-        orden += pausa;
+    xdotool(display, "windowfocus " + ventana);
+    // Each tap's press and release in one write: xdotool sends them apart, and on a
+    // loaded machine the gap it is scheduled out between them is a real hold.
+    std::string orden = con_display(display) + QUIMBELO_TOCA_TECLAS;
+    for (const toque &t : toques)
+        orden += " " + t.tecla + ":" + std::to_string(t.pausa_ms);
+    if (system((orden + " >/dev/null 2>&1").c_str()) != 0) {
+        // the window may just have closed; the test's own checks tell
     }
-    xdotool(display, orden);
 }
 
 void toca_a_la_vez(const std::string &display, const std::string &ventana,
