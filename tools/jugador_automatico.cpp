@@ -162,6 +162,7 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
     for (int i = 0; i < saque_inicial; i++)
         rand();
     inicializa_partida(datos);
+    datos->saque = SAQUE_NORMAL; // levels are measured at the normal serve, whatever the player chose
     prepara_saque(datos);
     int espera = TICKS_SAQUE;
     int32_t ultimo_punto = 0, puntos = 0;
@@ -169,7 +170,7 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
         // One tick per frame, with the frame loop's bookkeeping around it.
         datos->mov_x = decide_mov_x(datos);
         if (espera > 0 && --espera == 0)
-            datos->velocidad = PIXEL;
+            datos->velocidad = velocidad_de_saque(datos->saque);
         actualiza_juego(datos);
         r.ticks++;
         if (datos->velocidad > r.velocidad_maxima)
