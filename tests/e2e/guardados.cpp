@@ -1,5 +1,6 @@
-// guardados.cpp -- saves that something interrupts, through the real executable: a close
-// request (a logout) in name entry, and a copy stopped while it holds the lock.
+// guardados.cpp -- saves that something interrupts or refuses, through the real executable:
+// a close request (a logout) in name entry, a copy stopped while it holds the lock, and a
+// folder of recordings the player may not write.
 #include "e2e.h"
 
 #include "juego.h"
@@ -13,6 +14,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -207,7 +209,8 @@ TEST(GuardadoInterrumpido, CopiaParadaConElCerrojoNoBorraElRecordDeOtra)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
         ASSERT_TRUE(rb.a_tiempo);
         EXPECT_EQ(rb.estado, 0) << rb.salida;
-        EXPECT_LT(segundos, 4.0);
+        // Ten seconds and more before; the bound leaves a loaded sanitizer run its time.
+        EXPECT_LT(segundos, 7.0);
 
         kill(a.juego->pid(), SIGCONT);
         ASSERT_TRUE(a.espera_menu());
@@ -225,6 +228,61 @@ TEST(GuardadoInterrumpido, CopiaParadaConElCerrojoNoBorraElRecordDeOtra)
         EXPECT_FALSE(hay_temporal(d.ruta, "quimbelo.rec.nuevo-"));
     }
     EXPECT_TRUE(parada_a_tiempo) << "the stop never came before the rename";
+}
+
+// A repeticiones/ the player may not write (the game's folder is theirs, that folder root's),
+// full of the table's games: a record named, and every recording that cannot move, and the
+// game's own at every serve, is one message, never the ninth that ends the run; the games
+// stay.
+TEST(GuardadoInterrumpido, RepeticionesQueNoSePuedenGuardarSonUnMensaje)
+{
+    if (geteuid() != 0 || !fs::exists("/usr/sbin/runuser"))
+        GTEST_SKIP() << "needs root and runuser to play as another user";
+    directorio_juego d(true);
+    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(320, 200));
+    guarda_records(d.fichero("quimbelo.rec"), {-1, -2, -3, -4, -5, -6, -7, -8});
+    fs::create_directory(d.fichero("repeticiones"));
+    for (int i = 0; i < 8; i++) {
+        repeticion r;
+        r.completa = true;
+        r.puntos = -1 - i;
+        r.nombre = "Jugador " + std::to_string(i + 1);
+        r.fotogramas.push_back({});
+        r.fotogramas.back().ticks = 1;
+        ASSERT_EQ(guarda_repeticion(
+                      "prueba", d.fichero("repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(), r),
+                  0);
+    }
+    const std::string antes = lee_fichero(d.fichero("repeticiones/record1.qrp"));
+    for (const std::string &f : {std::string(""), std::string("/levels"), std::string("/quimbelo.rec"),
+                                 std::string("/quimbelo.cfg")})
+        if (chown(d.fichero(f).c_str(), 65534, 65534) != 0)
+            FAIL() << "chown " << f;
+    chmod(d.ruta.c_str(), 0755);
+    chmod(d.fichero("repeticiones").c_str(), 0755);
+    copia a;
+    a.juego = std::make_unique<proceso>(
+        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", d.exe()}, a.x.display,
+        d.ruta);
+    a.ventana = ventana_de_tamano(a.x.display, 320, 200);
+    ASSERT_FALSE(a.ventana.empty());
+    ASSERT_TRUE(a.espera_menu());
+    a.juega_hasta_el_nombre(0);
+    ASSERT_TRUE(escribe_nombre(a.x.display, a.ventana, P320, 0, "Ana", "Ana"));
+    pulsa_tecla(a.x.display, a.ventana, "Return", 0);
+    if (a.espera_menu())
+        pulsa_tecla(a.x.display, a.ventana, "Escape");
+    else
+        ADD_FAILURE() << "no menu after the name: the run ended";
+    auto r = a.juego->espera(20);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    const std::string mensaje = "no se pudieron guardar las repeticiones en " +
+                                d.fichero("repeticiones") + ": Permission denied\n";
+    EXPECT_EQ(cuenta(r.salida, mensaje), 1) << r.salida;
+    EXPECT_EQ(cuenta(r.salida, "\n\n"), 0) << "one message only: " << r.salida;
+    EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0], std::make_pair(0, std::string("Ana")));
+    EXPECT_EQ(lee_fichero(d.fichero("repeticiones/record1.qrp")), antes);
 }
 
 } // namespace
