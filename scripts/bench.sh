@@ -6,6 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
 instala_paquetes "${PAQUETES_JUEGO[@]}" libbenchmark-dev
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIMBELO_BENCH=ON -DQUIMBELO_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target bench_juego
+construye build-bench -DQUIMBELO_BENCH=ON -DQUIMBELO_TESTS=OFF -- bench_juego
 exec build-bench/bench/bench_juego "$@"

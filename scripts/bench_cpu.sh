@@ -24,8 +24,7 @@ rondas=${QUIMBELO_RONDAS:-1}
 
 instala_paquetes "${PAQUETES_JUEGO[@]}" xvfb xdotool
 [ "$par" = si ] && instala_paquetes lbreakout2
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target quimbelo niveles >/dev/null
+construye build -- quimbelo niveles >/dev/null
 exe=${QUIMBELO_EXE:-$PWD/build/quimbelo}
 lbreakout2=$(PATH=$PATH:/usr/games command -v lbreakout2 || true)
 niveles=$PWD/build/levels
@@ -94,10 +93,7 @@ prepara_juego() {
     echo "$dir"
 }
 # The sound device of the measures with sound.
-cat >"$tmp/asound.conf" <<'FIN'
-</usr/share/alsa/alsa.conf>
-pcm.!default { type plug slave { pcm { type file slave.pcm "null" file "/dev/null" format "raw" } format S16_LE } }
-FIN
+escribe_alsa_nulo "$tmp/asound.conf"
 # With no xmessage on PATH, the messages shown at the end go to standard output instead
 # of a window that waits for a click. ASOUND, when set, is the ALSA configuration.
 arranca() {

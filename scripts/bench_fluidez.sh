@@ -13,8 +13,7 @@ cd "$(dirname "$0")/.."
 
 segundos=${QUIMBELO_SEGUNDOS:-10}
 instala_paquetes "${PAQUETES_JUEGO[@]}" xvfb xdotool linux-perf
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target quimbelo niveles >/dev/null
+construye build -- quimbelo niveles >/dev/null
 exe=$(readlink -f "${QUIMBELO_EXE:-$PWD/build/quimbelo}")
 niveles=$PWD/build/levels
 liballeg=$(ldd "$exe" | awk '$1 ~ /^liballeg\.so/ { print $3 }')

@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/comun.sh
 instala_paquetes "${PAQUETES_JUEGO[@]}" libbenchmark-dev valgrind xvfb
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIMBELO_BENCH=ON -DQUIMBELO_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target fotogramas_ventana >/dev/null
+construye build-bench -DQUIMBELO_BENCH=ON -DQUIMBELO_TESTS=OFF -- fotogramas_ventana >/dev/null
 programa=$PWD/build-bench/bench/fotogramas_ventana
 
 [ $# -gt 0 ] || set -- 640x480 1280x1024

@@ -12,8 +12,7 @@ cd "$(dirname "$0")/.."
 
 veces=${1:-200}
 instala_paquetes "${PAQUETES_JUEGO[@]}" xvfb
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target quimbelo-latencia-sonido >/dev/null
+construye build -- quimbelo-latencia-sonido >/dev/null
 
 tmp=$(mktemp -d)
 termina() {
@@ -23,10 +22,7 @@ termina() {
 trap termina EXIT
 
 arranca_xvfb 640x480
-cat >"$tmp/asound.conf" <<'FIN'
-</usr/share/alsa/alsa.conf>
-pcm.!default { type plug slave { pcm { type file slave.pcm "null" file "/dev/null" format "raw" } format S16_LE } }
-FIN
+escribe_alsa_nulo "$tmp/asound.conf"
 salida=$(ALSA_CONFIG_PATH=$tmp/asound.conf \
     build/quimbelo-latencia-sonido "$veces" 2>/dev/null)
 echo "$salida"

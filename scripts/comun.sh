@@ -29,12 +29,33 @@ instala_paquetes() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}"
 }
 
-# construye DIR [cmake options...]: configures and builds the game into DIR.
+# construye DIR [cmake options...] [-- targets...]: configures and builds the game into
+# DIR (RelWithDebInfo), the whole of it or only the targets named after --.
 construye() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    local opciones=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        opciones+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${opciones[@]}" >/dev/null
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "$@"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
+}
+
+# escribe_alsa_nulo FILE: an ALSA configuration (for ALSA_CONFIG_PATH) whose default
+# device takes every sound and drops it: ALSA's own configuration, then a file plugin
+# writing to /dev/null behind a plug that converts whatever format the game chose.
+escribe_alsa_nulo() {
+    cat >"$1" <<'FIN'
+</usr/share/alsa/alsa.conf>
+pcm.!default { type plug slave { pcm { type file slave.pcm "null" file "/dev/null" format "raw" } format S16_LE } }
+FIN
 }
 
 # arranca_xvfb WxH: a private X server of that size (its own display number, found with

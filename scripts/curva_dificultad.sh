@@ -10,8 +10,7 @@ instala_paquetes gnuplot-nox
 informe=${1:-}
 if [ -z "$informe" ]; then
     instala_paquetes "${PAQUETES_JUEGO[@]}" libgtest-dev
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIMBELO_TESTS=ON >/dev/null
-    cmake --build build -j "$(nproc)" --target prueba_jugador_automatico niveles
+    construye build -DQUIMBELO_TESTS=ON -- prueba_jugador_automatico niveles
     informe=$(mktemp)
     trap 'rm -f "$informe"' EXIT
     # The report is printed whether or not the test passes.

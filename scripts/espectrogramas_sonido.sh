@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 
 dir=${1:-build/sonidos}
 instala_paquetes "${PAQUETES_JUEGO[@]}" sox
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target quimbelo-sonidos >/dev/null
+construye build -- quimbelo-sonidos >/dev/null
 mkdir -p "$dir"
 build/quimbelo-sonidos "$dir"
 cd "$dir"

@@ -8,9 +8,8 @@ cd "$(dirname "$0")/.."
 instala_paquetes clang libclang-rt-dev "${PAQUETES_JUEGO[@]}"
 segundos=${1:-60}
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUIMBELO_FUZZ=ON -DQUIMBELO_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_mapa_ladrillos
+construye build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUIMBELO_FUZZ=ON -DQUIMBELO_TESTS=OFF \
+    -- fuzz_mapa_ladrillos
 
 # New inputs go to a working corpus in the build tree, never into fuzz/corpus.
 corpus=build-fuzz/corpus/fuzz_mapa_ladrillos
@@ -24,7 +23,7 @@ build-fuzz/fuzz/fuzz_mapa_ladrillos -max_total_time="$segundos" -max_len=8192 \
 # -malloc_limit_mb turns any single allocation above it into a finding. The output goes to
 # build-fuzz/<target>.log (the library prints a line per input without a display); its end
 # is shown on a finding.
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_records fuzz_configuracion fuzz_repeticion
+construye build-fuzz -- fuzz_records fuzz_configuracion fuzz_repeticion
 for objetivo in fuzz_records fuzz_configuracion fuzz_repeticion; do
     # Absolute: the configuration target works from a folder of its own.
     corpus=$PWD/build-fuzz/corpus/$objetivo

@@ -94,8 +94,7 @@ construye_juego() {
         [ -e "$exe" ] && sin_direcciones_altas "$exe"
     done
     # The levels are made by the Linux build's level tool, the same files on both systems.
-    [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
-    cmake --build build --target niveles >/dev/null
+    construye build -- niveles >/dev/null
     rm -rf "$salida/juego/levels"
     mkdir -p "$salida/juego/levels"
     cp build/levels/mapa*.pcx "$salida/juego/levels/"
