@@ -322,7 +322,8 @@ constexpr int MARGEN_VENTANA = 64;
 
 bool es_completa()
 {
-    return en_modo_grafico && !is_windowed_mode();
+    // A refused set_gfx_mode leaves the library without a driver to ask.
+    return en_modo_grafico && gfx_driver && !is_windowed_mode();
 }
 
 // The window F11 goes back to: the last one, or the largest usual size leaving the margin.
@@ -409,10 +410,10 @@ pantalla_ofrecida pantalla_en_uso()
     return {es_completa(), SCREEN_W, SCREEN_H};
 }
 
-int cambia_pantalla(const pantalla_ofrecida &p)
+resultado_cambio cambia_pantalla(const pantalla_ofrecida &p)
 {
     if (!en_modo_grafico)
-        return 1;
+        return CAMBIO_RECHAZADO;
     const pantalla_ofrecida antes = pantalla_en_uso();
     const int tarjeta_antes = tarjeta_en_uso;
     PALETTE paleta;
@@ -424,22 +425,25 @@ int cambia_pantalla(const pantalla_ofrecida &p)
         lprintf("cambia_pantalla: %dx%d %s", SCREEN_W, SCREEN_H,
                 es_completa() ? "a pantalla completa" : "en ventana");
         rehace_lo_de_la_pantalla();
-        return 0;
+        return CAMBIO_HECHO;
     }
     lprintf("cambia_pantalla: no se pudo abrir %dx%d %s: %s", p.ancho, p.alto,
             p.completa ? "a pantalla completa" : "en ventana", allegro_error);
-    if (SCREEN_W != antes.ancho || SCREEN_H != antes.alto || es_completa() != antes.completa) {
+    if (!gfx_driver || SCREEN_W != antes.ancho || SCREEN_H != antes.alto ||
+        es_completa() != antes.completa) {
         tarjeta_en_uso = tarjeta_antes;
         if (!abre_modo(tarjeta_antes, antes.ancho, antes.alto, paleta) &&
             !abre_modo(GFX_SAFE, antes.ancho, antes.alto, paleta)) {
             eprintf("cambia_pantalla: no se pudo volver a %dx%d: %s", antes.ancho, antes.alto,
                     allegro_error);
+            // No size is stored for the next start: it would be this one's nothing.
+            modo_aceptado = false;
             pide_cierre();
-            return 1;
+            return CAMBIO_RECHAZADO;
         }
     }
     rehace_lo_de_la_pantalla();
-    return 1;
+    return CAMBIO_RECHAZADO;
 }
 
 void alterna_pantalla_completa()

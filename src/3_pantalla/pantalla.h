@@ -80,12 +80,16 @@ struct pantalla_ofrecida {
 std::vector<pantalla_ofrecida> pantallas_ofrecidas();
 // The screen in force, as those are told apart.
 pantalla_ofrecida pantalla_en_uso();
+// cambia_pantalla results.
+enum resultado_cambio : int {
+    CAMBIO_HECHO = 0,
+    CAMBIO_RECHAZADO = 1, // the screen before is back (traced); when even that cannot be
+                          // opened, the game has no screen: queued, and a close requested
+};
 // Opens that screen at once: the palette, the layout, the erase lists (empty), the
-// transparent text and the window's identity as at start-up, and the screen on show
-// drawn again (pon_redibujo, in plataforma.h). 0; 1 refused, and the screen before is back (traced). A
-// screen before that cannot come back either leaves the game no screen: that is queued
-// and the program is asked to close.
-int cambia_pantalla(const pantalla_ofrecida &p);
+// transparent text and the window's identity as at start-up, the pointer as it was, and
+// the screen on show drawn again (pon_redibujo, in plataforma.h).
+resultado_cambio cambia_pantalla(const pantalla_ofrecida &p);
 // F11 and Alt+Enter: from a window to the full screen, from the full screen to the last
 // window (or, after a start in full screen, the largest that fits the desktop).
 void alterna_pantalla_completa();

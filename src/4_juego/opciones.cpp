@@ -170,7 +170,7 @@ bool cambia_fila(estado_opciones &e, int paso)
         if (i < 0 || i >= static_cast<int>(e.pantallas.size()))
             return false;
         // Drawn again by redibuja_opciones in the new mode.
-        return cambia_pantalla(e.pantallas[i]) == 0;
+        return cambia_pantalla(e.pantallas[i]) == CAMBIO_HECHO;
     }
     case FILA_SAQUE: {
         const int v = saque_elegido + paso;
