@@ -6,7 +6,11 @@ cd "$(dirname "$0")"
 # With the Debian tools the suite also builds the package, checks it with lintian and
 # plays it unpacked (tests/packaging).
 instala_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_PRUEBAS[@]}" "${PAQUETES_PAQUETE[@]}"
-construye build -DQUIMBELO_TESTS=ON
+# The Windows build, cross-built here (scripts/windows.sh), which the suite also plays
+# under Wine.
+instala_paquetes "${PAQUETES_WINDOWS[@]}"
+construye build -DQUIMBELO_TESTS=ON -DQUIMBELO_WINDOWS="$PWD/build-windows"
+scripts/windows.sh
 
 # Without a display, a private X server for the run.
 termina() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -24,9 +28,6 @@ ASAN_OPTIONS=detect_leaks=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-
-# The Windows build, cross-built here (scripts/windows.sh).
-scripts/windows.sh
 
 # Each libFuzzer target for a bounded time (about a minute each).
 scripts/fuzz.sh "${QUIMBELO_FUZZ_SEGUNDOS:-60}"

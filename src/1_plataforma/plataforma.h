@@ -94,6 +94,10 @@ void envia_pantalla();
 // window.
 void identifica_ventana(const char *instancia, const char *clase, const uint32_t *icono,
                         size_t tam_icono);
+// After each graphics mode is set: the window keeps running behind other windows, as
+// the library's X11 window always does (its Windows window would stop the game whenever
+// it lost the focus, even at the menu); play pauses itself when the focus goes.
+void ventana_abierta();
 // The library's X input thread reads the configuration when the keyboard's mapping
 // changes (a layout switched, a key remapped by a tool): a configuration swapped under it
 // (push_config_state, pop_config_state, set_config_file, set_config_data) is freed memory,

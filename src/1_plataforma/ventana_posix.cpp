@@ -26,6 +26,9 @@ void envia_pantalla()
     XUNLOCK();
 }
 
+// The X11 window never stops for the focus.
+void ventana_abierta() {}
+
 // The input thread reads the events under this lock (a recursive one).
 void detiene_entrada_x()
 {

@@ -2,6 +2,13 @@
 // the window class takes the game's icon from the executable's resources.
 #include "plataforma.h"
 
+#include <allegro.h>
+
+void ventana_abierta()
+{
+    set_display_switch_mode(SWITCH_BACKGROUND);
+}
+
 // What the library's DirectDraw window shows reaches the screen as it is drawn.
 void envia_pantalla() {}
 // No input thread of the library reads the configuration here.

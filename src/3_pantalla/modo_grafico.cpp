@@ -135,6 +135,7 @@ bool abre_modo(int tarjeta, int ancho, int alto, const PALETTE paleta)
 {
     if (set_gfx_mode(tarjeta, ancho, alto, 0, 0) != 0)
         return false;
+    ventana_abierta();
     pon_paleta(paleta);
     return true;
 }

@@ -1,0 +1,222 @@
+// windows.cpp -- the Windows build (scripts/windows.sh) run under Wine, each test in a
+// private X server with a window manager (the library's window waits for the focus it
+// gives) and a Wine prefix of its own: one game played on each system replays line for
+// line on the other, and a close request in play and in name entry writes both files.
+#include "e2e.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+constexpr int ANCHO = 640, ALTO = 480;
+const std::string WINDOWS = QUIMBELO_WINDOWS "/juego";
+
+// The lines of the first game of a log, each path of a level file cut to the file's name:
+// the folders differ between the systems, nothing else may.
+std::vector<std::string> partida_sin_rutas(const std::string &log)
+{
+    std::vector<std::string> r = lineas_partida(log);
+    for (auto &l : r) {
+        const size_t comilla = l.find('\'');
+        const size_t nivel = comilla == std::string::npos ? comilla : l.find("mapa", comilla);
+        if (nivel != std::string::npos)
+            l.erase(comilla + 1, nivel - comilla - 1);
+    }
+    return r;
+}
+
+class JuegoEnWine : public ::testing::Test {
+protected:
+    servidor_x x{1024, 768};
+    directorio_juego d{true};
+    std::string prefijo = d.fichero("prefijo");
+    // Where the game keeps the player's files in this prefix, and its own folder, with
+    // Spanish letters in its name.
+    std::string appdata, carpeta_windows = d.fichero("Juegos de Begoña");
+    pid_t gestor = -1;
+
+    void SetUp() override
+    {
+        gestor = fork();
+        if (gestor == 0) {
+            setenv("DISPLAY", x.display.c_str(), 1);
+            int nulo = open("/dev/null", O_RDWR);
+            dup2(nulo, 1);
+            dup2(nulo, 2);
+            execl("/usr/bin/openbox", "openbox", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int estado = -1;
+        salida_de(entorno() + " /usr/bin/wineboot -i >/dev/null 2>&1", &estado);
+        ASSERT_EQ(estado, 0) << "wineboot";
+        std::string usuario = salida_de("id -un");
+        usuario.erase(usuario.find_last_not_of('\n') + 1);
+        appdata = prefijo + "/drive_c/users/" + usuario + "/AppData/Roaming/Quimbelo";
+        fs::create_directories(appdata);
+        escribe_fichero(appdata + "/quimbelo.cfg", config_tamano(ANCHO, ALTO));
+        fs::create_directories(carpeta_windows);
+        fs::copy_file(WINDOWS + "/quimbelo.exe", carpeta_windows + "/quimbelo.exe");
+        fs::copy(WINDOWS + "/levels", carpeta_windows + "/levels", fs::copy_options::recursive);
+        escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO));
+    }
+
+    void TearDown() override
+    {
+        salida_de(entorno() + " /usr/bin/wineserver -k >/dev/null 2>&1");
+        if (gestor > 0) {
+            kill(gestor, SIGTERM);
+            waitpid(gestor, nullptr, 0);
+        }
+    }
+
+    std::string entorno() const
+    {
+        return "DISPLAY=" + x.display + " WINEPREFIX='" + prefijo + "' WINEDEBUG=-all";
+    }
+
+    // The Windows game started in its folder, with a log file there.
+    std::unique_ptr<proceso> arranca_windows(std::vector<std::string> args)
+    {
+        std::vector<std::string> orden = {"/usr/bin/env", "PATH=/usr/bin:/bin",
+                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all",
+                                          "/usr/bin/wine", "quimbelo.exe", "-l", "juego.log"};
+        orden.insert(orden.end(), args.begin(), args.end());
+        return std::make_unique<proceso>(orden, x.display, carpeta_windows);
+    }
+    std::unique_ptr<proceso> arranca_linux(std::vector<std::string> args)
+    {
+        std::vector<std::string> orden = {d.exe(), "-l", "juego.log"};
+        orden.insert(orden.end(), args.begin(), args.end());
+        return std::make_unique<proceso>(orden, x.display, d.ruta);
+    }
+    std::string log_windows() const { return lee_fichero(carpeta_windows + "/juego.log"); }
+    std::string log_linux() const { return lee_fichero(d.fichero("juego.log")); }
+
+    // The window's close message, as the close button or Alt+F4 send it.
+    void cierra_windows()
+    {
+        salida_de(entorno() + " /usr/bin/wine taskkill /im quimbelo.exe >/dev/null 2>&1");
+    }
+
+    // JUGAR in the game's window, then the paddle moved at irregular moments for a few
+    // seconds, until the log shows the ball on the bricks; ESC ends the game.
+    void juega(const std::function<std::string()> &log)
+    {
+        const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+        ASSERT_FALSE(ventana.empty()) << "sin ventana";
+        // Until the menu answers: the first keys may come before the window has the focus.
+        ASSERT_TRUE(espera_hasta(
+            [&] {
+                pulsa_tecla(x.display, ventana, "Return");
+                return log().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
+            },
+            30))
+            << log();
+        for (int k = 0; k < 8; k++) {
+            pulsa_tecla(x.display, ventana, k % 2 ? "Left" : "Right", 150 + 90 * (k % 3));
+            espera_ms(200 + 70 * (k % 4));
+        }
+        ASSERT_TRUE(espera_hasta([&] { return log().find("elimina_ladrillo") != std::string::npos; },
+                                 30))
+            << log();
+        pulsa_tecla(x.display, ventana, "Escape");
+        ASSERT_TRUE(espera_hasta([&] { return log().find(FIN_PARTIDA) != std::string::npos; }, 20))
+            << log();
+    }
+};
+
+// A game played on Linux replays on Windows (-p) with the same trace, line for line, and
+// one played on Windows replays so on Linux: the same rules, the same fixed-point
+// arithmetic, the same serves, on the shipped levels.
+TEST_F(JuegoEnWine, UnaPartidaDeCadaSistemaSeReproduceIgualEnElOtro)
+{
+    auto linux = arranca_linux({});
+    juega([&] { return log_linux(); });
+    kill(linux->pid(), SIGTERM);
+    ASSERT_TRUE(linux->espera(20).a_tiempo);
+    const auto jugada_linux = partida_sin_rutas(log_linux());
+    ASSERT_GT(jugada_linux.size(), 10u);
+    fs::copy_file(d.fichero("repeticiones/ultima.qrp"), carpeta_windows + "/de_linux.qrp");
+
+    auto windows = arranca_windows({"-p", "de_linux.qrp"});
+    auto r = windows->espera(120);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_EQ(partida_sin_rutas(log_windows()), jugada_linux);
+
+    fs::remove(carpeta_windows + "/juego.log");
+    windows = arranca_windows({});
+    juega([&] { return log_windows(); });
+    cierra_windows();
+    r = windows->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    const auto jugada_windows = partida_sin_rutas(log_windows());
+    ASSERT_GT(jugada_windows.size(), 10u);
+    ASSERT_TRUE(existe_fichero(appdata + "/repeticiones/ultima.qrp"));
+
+    fs::remove(d.fichero("juego.log"));
+    linux = arranca_linux({"-p", appdata + "/repeticiones/ultima.qrp"});
+    r = linux->espera(120);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(partida_sin_rutas(log_linux()), jugada_windows);
+}
+
+// The window's close message during play and during name entry: the game ends through
+// its normal end, the configuration and the records written in the player's folder,
+// which is AppData\Roaming\Quimbelo whatever folder the game runs from.
+TEST_F(JuegoEnWine, CerrarEnPartidaYEnNombreEscribeLosDosFicheros)
+{
+    guarda_records(appdata + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
+    auto juego = arranca_windows({});
+    const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+    ASSERT_FALSE(ventana.empty());
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            pulsa_tecla(x.display, ventana, "Return");
+            return log_windows().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
+        },
+        30));
+    fs::remove(appdata + "/quimbelo.cfg");
+    cierra_windows();
+    auto r = juego->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_NE(lee_fichero(appdata + "/quimbelo.cfg").find("ancho_pantalla = 640"), std::string::npos);
+    EXPECT_FALSE(existe_fichero(carpeta_windows + "/quimbelo.cfg"));
+    EXPECT_FALSE(existe_fichero(carpeta_windows + "/quimbelo.rec"));
+
+    // A game that scores beats the empty table: name entry, and the close message there.
+    fs::remove(carpeta_windows + "/juego.log");
+    fs::remove(appdata + "/quimbelo.cfg");
+    escribe_fichero(appdata + "/quimbelo.cfg", config_tamano(ANCHO, ALTO));
+    juego = arranca_windows({});
+    const auto antes = lee_fichero(appdata + "/quimbelo.rec");
+    juega([&] { return log_windows(); });
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 10);
+    ASSERT_TRUE(espera_entrada_de_nombre(x.display, v, p, 0, 30));
+    escribe_teclas(x.display, v, "Iñigo");
+    espera_ms(500);
+    cierra_windows();
+    r = juego->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_TRUE(existe_fichero(appdata + "/quimbelo.cfg"));
+    EXPECT_NE(lee_fichero(appdata + "/quimbelo.rec"), antes);
+    const auto records = lee_records(appdata + "/quimbelo.rec");
+    ASSERT_FALSE(records.empty());
+    EXPECT_GT(records[0].first, 0) << lee_fichero(appdata + "/quimbelo.rec");
+}
+
+} // namespace
