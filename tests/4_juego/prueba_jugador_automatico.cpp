@@ -104,7 +104,9 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
         total += r.ticks;
         dificultades.push_back(dificultad(r));
         std::string sequias;
+        bool otra_partida = false; // the serves differ, so the plays do
         for (const resultado_nivel &p : m.partidas) {
+            otra_partida |= p.ticks != r.ticks || p.sequia != r.sequia;
             sequias += " " + std::to_string(p.sequia) + (p.superado ? "" : "*");
             mas_rapida = std::max(mas_rapida, p.velocidad_maxima);
             EXPECT_FALSE(p.escapada) << nombre << ": the ball left the field after " << p.ticks << " ticks";
@@ -112,6 +114,7 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
         printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d %6d%s\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
                r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60,
                m.sequia, sequias.c_str());
+        EXPECT_TRUE(otra_partida) << nombre << ": the " << SAQUES_MEDIDOS << " plays are one play";
         EXPECT_LE(m.sequia, SEQUIA_ADMITIDA) << nombre << ": " << m.sequia << " ticks without a point in play "
                                              << m.peor + 1 << (m.partidas[m.peor].atascada ? ", given up" : "");
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
