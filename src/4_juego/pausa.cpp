@@ -137,6 +137,16 @@ void vuelve_de_la_ayuda()
     marca_zona_borrado(lista_repintado, 0, 0, ANCHO_CAMPO, ALTO_CAMPO);
 }
 
+// "NO HAY NINGÚN NIVEL" over an empty playfield.
+void dibuja_sin_niveles(void *)
+{
+    dibuja_marco_pantalla(screen);
+    rectfill(screen, origen_x, origen_y, origen_x + escala * ANCHO_CAMPO - 1,
+             origen_y + escala * ALTO_CAMPO - 1, makecol(0, 0, 0));
+    escribe_en_campo({20, TITULO_Y, FIN_ANCHO, TITULO_ALTO}, color_mensaje(),
+                     "NO HAY NINGÚN NIVEL");
+}
+
 } // namespace
 
 void redibuja_partida(void *contexto)
@@ -282,10 +292,7 @@ int muestra_nivel_superado()
 void muestra_sin_niveles()
 {
     // No level ever drew the playfield: the menu is still on the screen.
-    dibuja_marco_pantalla(screen);
-    rectfill(screen, origen_x, origen_y, origen_x + escala * ANCHO_CAMPO - 1,
-             origen_y + escala * ALTO_CAMPO - 1, makecol(0, 0, 0));
-    escribe_en_campo({20, TITULO_Y, FIN_ANCHO, TITULO_ALTO}, color_mensaje(),
-                     "NO HAY NINGÚN NIVEL");
+    redibujo_en_vigor redibujo(dibuja_sin_niveles);
+    dibuja_sin_niveles(nullptr);
     espera_mensaje(DURACION_MENSAJE, {KEY_SPACE, KEY_ENTER, KEY_ESC});
 }

@@ -364,4 +364,54 @@ TEST_F(OpcionesEnVentana, ElCambioDePantallaEnPartidaConservaLaPartida)
     sal();
 }
 
+// F11 in each screen that waits for keys: the screen drawn again whole in the full screen,
+// and after F11 back the window is what it was, to the pixel.
+TEST_F(OpcionesEnVentana, F11EnCadaPantallaLaDibujaDeNuevo)
+{
+    const struct {
+        const char *pantalla;
+        std::vector<std::string> abre; // keys from the menu
+    } casos[] = {
+        {"menu", {}},
+        {"ayuda", {"F1"}},
+        {"opciones", {"F2"}},
+        {"records", {"Down", "Return"}},
+    };
+    arranca();
+    int cambios = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.pantalla);
+        for (const auto &t : c.abre) {
+            pulsa(t);
+            espera_ms(300);
+        }
+        if (std::string(c.pantalla) == "records")
+            ASSERT_TRUE(espera_records_descubiertos(x.display, ventana, p));
+        espera_ms(500);
+        const imagen antes = foto();
+        tecla_sin_ventana(x.display, "F11");
+        cambios++;
+        ASSERT_TRUE(espera_hasta([&] { return en_log("a pantalla completa", cambios); }, 5));
+        espera_ms(500);
+        const imagen completa = captura_de_ancho(x.display, "", ANCHO_X);
+        int dibujados = 0;
+        for (int y = 0; y < completa.alto; y++)
+            for (int i = 0; i < completa.ancho; i++)
+                dibujados += completa.pixel(i, y) != 0;
+        EXPECT_GT(dibujados, 5000) << "nothing drawn in the full screen";
+        completa.guarda_png(d.fichero(std::string(c.pantalla) + "_completa.png"));
+        tecla_sin_ventana(x.display, "F11");
+        ASSERT_TRUE(espera_hasta([&] { return en_log("en ventana", cambios); }, 5));
+        ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
+        ASSERT_FALSE(ventana.empty());
+        espera_ms(500);
+        EXPECT_TRUE(iguales(antes, foto(), 0, 0, ANCHO, ALTO)) << "not drawn again as it was";
+        if (!c.abre.empty()) {
+            pulsa("Escape");
+            ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";
+        }
+    }
+    sal();
+}
+
 } // namespace
