@@ -272,6 +272,50 @@ TEST_F(AlmacenRecords, RecordPropioQueOtraCopiaPerdioVuelveAlGuardar)
     EXPECT_EQ(lee_fichero(rec_), guardado);
 }
 
+// A save while another copy holds the lock waits for it, then merges what that copy
+// wrote under it: neither record is lost, and no message says it saved unlocked.
+TEST_F(AlmacenRecords, GuardarEsperaAlCerrojoDeOtraCopiaYLuegoEscribe)
+{
+    guarda_records(rec_, {500, 400, 300, 200, 100, 50, 20, 10});
+    const std::string antes = lee_fichero(rec_);
+    carga_records();
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const int cerrojo = toma_cerrojo("prueba", rec_.c_str());
+        if (write(tubo[1], "x", 1) != 1)
+            _exit(2);
+        usleep(200 * 1000);
+        std::string otro = antes;
+        otro.replace(otro.find("score2 = 400\nname2 = Jugador 2"), 30, "score2 = 450\nname2 = Ana");
+        escribe_fichero(rec_, otro);
+        suelta_cerrojo(cerrojo);
+        _exit(cerrojo >= 0 ? 0 : 1);
+    }
+    char listo = 0;
+    ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+    ustrzcpy(nombre_nuevo, sizeof nombre_nuevo, "Bea");
+    ASSERT_EQ(inserta_record(350), 2);
+    guarda_record_nuevo(2);
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    ASSERT_EQ(WEXITSTATUS(estado), 0) << "the other copy had no lock";
+    memset(records_puntos, 0, sizeof records_puntos);
+    carga_records();
+    // The other copy's table replaced Jugador 2's 400 with Ana's 450: loaded, not new,
+    // it stays replaced.
+    const std::vector<int32_t> esperados{500, 450, 350, 300, 200, 100, 50, 20};
+    EXPECT_EQ(puntos(), esperados);
+    EXPECT_EQ(nombres()[1], "Ana");
+    EXPECT_EQ(nombres()[2], "Bea");
+    EXPECT_TRUE(mensajes_cola().empty());
+    close(tubo[0]);
+    close(tubo[1]);
+}
+
 // A temporary file is another copy's while that copy holds the lock: the start's clean-up
 // waits for it and so never takes a temporary about to be renamed into place.
 TEST_F(AlmacenRecords, TemporalDeOtraCopiaQueEscribeNoSeBorra)
