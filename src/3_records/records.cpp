@@ -15,17 +15,20 @@
 
 int32_t records_puntos[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 char records_nombres[NUM_RECORDS][TAM_NOMBRE];
+bool records_con_efecto[NUM_RECORDS];
 
 namespace {
 
 constexpr const char *SECCION_RECORDS = "hiscore";
 constexpr const char *NOMBRE_POR_DEFECTO = "Zoilo Trax";
 constexpr int TAM_CLAVE = 256;
+constexpr const char *CON_EFECTO = "con_efecto"; // the value of reglasN; missing: classic
 constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 
 struct record {
     int32_t puntos;
     char nombre[TAM_NOMBRE];
+    bool con_efecto;
 };
 
 struct tabla_records {
@@ -49,7 +52,8 @@ const char *nombre_leido(const record &r)
 
 bool mismo_record(const record &a, const record &b)
 {
-    return a.puntos == b.puntos && strcmp(nombre_leido(a), nombre_leido(b)) == 0;
+    return a.puntos == b.puntos && a.con_efecto == b.con_efecto &&
+           strcmp(nombre_leido(a), nombre_leido(b)) == 0;
 }
 
 // Key n of the file is slot n - 1 of the table.
@@ -64,6 +68,7 @@ tabla_records tabla_actual()
     for (int i = 0; i < NUM_RECORDS; i++) {
         t.filas[i].puntos = records_puntos[i];
         memcpy(t.filas[i].nombre, records_nombres[i], sizeof t.filas[i].nombre);
+        t.filas[i].con_efecto = records_con_efecto[i];
     }
     return t;
 }
@@ -73,6 +78,7 @@ void pon_tabla_actual(const tabla_records &t)
     for (int i = 0; i < NUM_RECORDS; i++) {
         records_puntos[i] = t.filas[i].puntos;
         memcpy(records_nombres[i], t.filas[i].nombre, sizeof records_nombres[i]);
+        records_con_efecto[i] = t.filas[i].con_efecto;
     }
 }
 
@@ -106,6 +112,9 @@ void lee_tabla(const std::string &texto, tabla_records *t)
             nombre = NOMBRE_POR_DEFECTO;
         // Cut to 24 characters, whole, within the slot's bytes.
         ustrzncpy(t->filas[i].nombre, sizeof t->filas[i].nombre, nombre, LONG_NOMBRE);
+        forma_clave(clave, "reglas", i);
+        const char *reglas = get_config_string(SECCION_RECORDS, clave, "");
+        t->filas[i].con_efecto = ustricmp(reglas, CON_EFECTO) == 0;
     }
     pop_config_state();
     reanuda_entrada_x();
@@ -168,6 +177,7 @@ void anota_propio(int posicion)
     record r;
     r.puntos = records_puntos[posicion];
     memcpy(r.nombre, records_nombres[posicion], sizeof r.nombre);
+    r.con_efecto = records_con_efecto[posicion];
     if (num_propios == NUM_RECORDS) {
         if (r.puntos <= propios[NUM_RECORDS - 1].puntos)
             return;
@@ -179,7 +189,8 @@ void anota_propio(int posicion)
     propios[i] = r;
 }
 
-// The records text with the sixteen keys of the table, in the library's own format
+// The records text with the keys of the table (score, name, and the rule set of those
+// under the aiming rules), in the library's own format
 // and with every other line of the file kept; false when it cannot be made.
 bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string *nuevo)
 {
@@ -195,6 +206,9 @@ bool escribe_tabla(const std::string &texto, const tabla_records &t, std::string
         set_config_int(SECCION_RECORDS, clave, t.filas[i].puntos);
         forma_clave(clave, "name", i);
         set_config_string(SECCION_RECORDS, clave, t.filas[i].nombre);
+        // A classic entry has no key: the file stays as the builds before wrote it.
+        forma_clave(clave, "reglas", i);
+        set_config_string(SECCION_RECORDS, clave, t.filas[i].con_efecto ? CON_EFECTO : nullptr);
     }
     flush_config_file();
     pop_config_state();

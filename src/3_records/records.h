@@ -12,8 +12,11 @@ constexpr int TAM_NOMBRE = 4 * LONG_NOMBRE + 1;
 
 extern int32_t records_puntos[NUM_RECORDS];          // best first
 extern char records_nombres[NUM_RECORDS][TAM_NOMBRE];
+// Whether each entry's game was played under the aiming rules ("con efecto"), shown by a
+// mark beside its name; the file's key reglasN, "con_efecto" or missing for the classic.
+extern bool records_con_efecto[NUM_RECORDS];
 
-// Load from fichero_records (defaults for missing keys) and save all sixteen keys,
+// Load from fichero_records (defaults for missing keys) and save the table's keys,
 // merged with the file on disk: true when the file now holds the table in memory.
 // Both switch to the records file only for their own duration.
 // Before the load, temporaries a killed copy left beside the file are removed. The save
@@ -30,7 +33,7 @@ extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 // typed replaces it, ENTER keeps it. Set by inserta_record, cleared by the first edit.
 extern bool nombre_seleccionado;
 
-// Inserts the score when it wins a place, uncovers the table and lets the player
+// Inserts the score (of a game under the aiming rules when con_efecto) when it wins a place, uncovers the table and lets the player
 // dismiss it (SPACE, ENTER, ESC, or a click anywhere but on a game to watch) or type the
 // record's name (keys only: the name offered is shown selected, the first letter typed
 // replaces it), after ENTER showing the new row on a band for two seconds or until a key
@@ -38,7 +41,7 @@ extern bool nombre_seleccionado;
 // can be watched and ENTER (or a click on it) plays it again. Returns with the presses
 // and clicks made so far dropped, so the menu does not read the closing key or click as
 // its own: the slot the score won (its name is nombre_nuevo then), or -1.
-int muestra_records(int32_t puntos);
+int muestra_records(int32_t puntos, bool con_efecto = false);
 // The table as muestra_records shows it with no score to place: the menu's RECORDS,
 // which takes none even where a 0 would beat the stored scores.
 void consulta_records();
@@ -58,9 +61,9 @@ int aumento_records(int ancho, int alto);
 // The distance from one row to the next in screen pixels: 16 at that scale.
 int alto_fila_records(int ancho, int alto);
 // Inserts the score below every stored score it does not beat, with nombre_nuevo
-// as its name, which is then shown selected; returns the won slot, or -1 (table
-// unchanged) when it wins none.
-int inserta_record(int32_t puntos);
+// as its name, which is then shown selected, and con_efecto as its rule set; returns the
+// won slot, or -1 (table unchanged) when it wins none.
+int inserta_record(int32_t puntos, bool con_efecto = false);
 // Draws the whole screen (background, titles, rows, name box of the won slot or
 // none for -1, the row picked to be watched in yellow, -1 none, the row just named
 // on a band, -1 none) into a bitmap of the screen's size.

@@ -26,6 +26,8 @@ constexpr const char *AYUDA_VER = "ARRIBA, ABAJO y ENTER: ver la partida";
 constexpr int PASOS_REJILLA = 16;
 // The name of a record whose entry a close request ended before any name was there.
 constexpr const char *NOMBRE_SIN_ESCRIBIR = "Sin nombre";
+constexpr const char *MARCA_EFECTO = "\xC2\xBB"; // a right guillemet, UTF-8
+constexpr const char *LEYENDA_EFECTO = "\xC2\xBB con efecto";
 
 // Watching a record's game, provided by the game.
 bool (*tiene_partida_record)(int) = nullptr;
@@ -128,6 +130,14 @@ void dibuja_banda(BITMAP *tabla, int j)
              color_de(tabla, 255, 255, 0));
 }
 
+// The mark of a game under the aiming rules at (x, y), k times the font's size: a cyan "»"
+// over its shadow.
+void dibuja_marca_efecto(BITMAP *tabla, int x, int y, int k)
+{
+    escribe_ampliado(tabla, x + k, y + k, k, color_de(tabla, 0, 0, 0), MARCA_EFECTO);
+    escribe_ampliado(tabla, x, y, k, color_de(tabla, 0, 255, 255), MARCA_EFECTO);
+}
+
 void dibuja_fila(BITMAP *tabla, int j, int color)
 {
     const int k = aumento_de(tabla);
@@ -140,19 +150,55 @@ void dibuja_fila(BITMAP *tabla, int j, int color)
     escribe_ampliado(tabla, x - k * 47, y + k, k, negro, records_nombres[j]);
     escribe_ampliado(tabla, x - k * 144, y, k, color, puntos);
     escribe_ampliado(tabla, x - k * 48, y, k, color, records_nombres[j]);
+    // Left of the name, in the gap a score of up to five digits leaves.
+    if (records_con_efecto[j])
+        dibuja_marca_efecto(tabla, x - k * 60, y, k);
 }
 
-// The rows are 16 pixels apart and the box covers its own: the help line goes in
-// the free band between the last row and the lower title, centred.
-void dibuja_ayuda(BITMAP *tabla, const char *ayuda)
+// The rows are 16 pixels apart (at the table's scale k) and the box covers its own: the
+// help lines go in the free band between the last row and the lower title, centred and
+// evenly spaced. The y of line `linea` of `lineas`, or -1 when they do not fit.
+int y_de_ayuda(int h, int k, int linea, int lineas)
+{
+    int arriba = y_fila(h, k, NUM_RECORDS - 1) + k * (ALTO_LETRA + 2);
+    int hueco = (55 * h) / 64 - arriba - lineas * k * ALTO_LETRA;
+    if (hueco < 0)
+        return -1;
+    return arriba + hueco * (linea + 1) / (lineas + 1) + linea * k * ALTO_LETRA;
+}
+
+// A help line at height y, centred; its x.
+int dibuja_ayuda(BITMAP *tabla, const char *ayuda, int y)
 {
     const int k = aumento_de(tabla);
-    int w = tabla->w, h = tabla->h;
-    int fin_filas = y_fila(h, k, NUM_RECORDS - 1) + k * (ALTO_LETRA + 2);
-    int y = (fin_filas + (55 * h) / 64 - k * ALTO_LETRA) / 2;
-    int x = (w - k * text_length(font, ayuda)) / 2;
+    int x = (tabla->w - k * text_length(font, ayuda)) / 2;
     escribe_ampliado(tabla, x + k, y + k, k, color_de(tabla, 0, 0, 0), ayuda);
     escribe_ampliado(tabla, x, y, k, color_de(tabla, 255, 255, 255), ayuda);
+    return x;
+}
+
+// The help line of the screen, and under it what the mark means, when some entry has it
+// and the band has room for both: the help comes first.
+void dibuja_ayudas(BITMAP *tabla, const char *ayuda)
+{
+    const int k = aumento_de(tabla);
+    bool leyenda = false;
+    for (bool marca : records_con_efecto)
+        leyenda = leyenda || marca;
+    const char *lineas[2];
+    int n = 0;
+    if (ayuda)
+        lineas[n++] = ayuda;
+    if (leyenda && y_de_ayuda(tabla->h, k, n, n + 1) >= 0)
+        lineas[n++] = LEYENDA_EFECTO;
+    for (int i = 0; i < n; i++) {
+        const int y = y_de_ayuda(tabla->h, k, i, n);
+        if (y < 0)
+            continue;
+        const int x = dibuja_ayuda(tabla, lineas[i], y);
+        if (lineas[i] == LEYENDA_EFECTO)
+            dibuja_marca_efecto(tabla, x, y, k);
+    }
 }
 
 // The row under a point of the screen, -1 for none.
@@ -428,7 +474,7 @@ int siguiente_record_visible(int elegida, int paso)
 
 // ---- Insertion ----------------------------------------------------------------------------
 
-int inserta_record(int32_t puntos)
+int inserta_record(int32_t puntos, bool con_efecto)
 {
     int i = 0;
     while (i < NUM_RECORDS && records_puntos[i] >= puntos)
@@ -438,8 +484,10 @@ int inserta_record(int32_t puntos)
     for (int k = NUM_RECORDS - 1; k > i; k--) {
         records_puntos[k] = records_puntos[k - 1];
         memcpy(records_nombres[k], records_nombres[k - 1], sizeof records_nombres[k]);
+        records_con_efecto[k] = records_con_efecto[k - 1];
     }
     records_puntos[i] = puntos;
+    records_con_efecto[i] = con_efecto;
     copia_nombre_al_record(i);
     nombre_seleccionado = nombre_nuevo[0] != '\0';
     return i;
@@ -477,12 +525,12 @@ void dibuja_tabla_records(BITMAP *tabla, int posicion, int elegida, int destacad
         dibuja_fila(tabla, j, j == posicion || j == destacada ? rojo
                               : j == elegida                ? amarillo
                                                             : blanco);
-    if (posicion >= 0) {
-        dibuja_ayuda(tabla, AYUDA_NOMBRE);
+    if (posicion >= 0)
+        dibuja_ayudas(tabla, AYUDA_NOMBRE);
+    else
+        dibuja_ayudas(tabla, siguiente_record_visible(-1, 1) >= 0 ? AYUDA_VER : nullptr);
+    if (posicion >= 0)
         _dibuja_caja_nombre(tabla, posicion, tabla->w, tabla->h);
-    } else if (siguiente_record_visible(-1, 1) >= 0) {
-        dibuja_ayuda(tabla, AYUDA_VER);
-    }
 }
 
 int procesa_tecla_nombre(int caracter, int codigo, int posicion)
@@ -596,9 +644,9 @@ int presenta_records(int posicion)
 
 } // namespace
 
-int muestra_records(int32_t puntos)
+int muestra_records(int32_t puntos, bool con_efecto)
 {
-    return presenta_records(inserta_record(puntos));
+    return presenta_records(inserta_record(puntos, con_efecto));
 }
 
 void consulta_records()

@@ -16,6 +16,7 @@ namespace {
 
 constexpr fixed CENTRO_X = COLUMNA_SAQUE << 16;
 constexpr fixed SAQUE_Y = FILA_SAQUE << 16;
+constexpr fixed SOBRE_RAQUETA_Y = (FILA_RAQUETA - LADO_PELOTA / 2 - 1) << 16;
 
 bool partida_terminada(const datos_juego *datos)
 {
@@ -89,14 +90,35 @@ void anota_nivel_superado(int numero)
 
 bool escape_sin_grabar = false; // the ESC line was logged since the last recorded frame
 
+// Under the aiming rules the waiting ball goes when the player launches it: SPACE, Up or
+// a click, taken on any reading while it waits.
+bool pide_lanzamiento(const datos_juego *datos)
+{
+    return bola_en_raqueta(datos) &&
+           ((datos->pulsadas & (PULSA_ESPACIO | PULSA_ARRIBA)) || (datos->raton & RATON_CLIC));
+}
+
+// Under the classic rules the ball starts by itself, at the second 1 Hz tick after the
+// serve position was taken.
+bool es_hora_de_sacar(const datos_juego *datos, int32_t segundo_saque)
+{
+    if (datos->reglas == REGLAS_CON_EFECTO)
+        return (datos->estado & JUEGO_LANZA) != 0;
+    return segundos.load() > segundo_saque + 1;
+}
+
 // Live play: reads the keyboard and pauses on request; once a tick is pending, serves a
 // waiting ball when its time has come and takes the pending ticks, recording the frame.
 // 0 while no tick is pending.
 int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
 {
-    recoge_entrada_usuario(datos);
-    if (datos->pulsadas & PULSA_ESC)
+    recoge_entrada_en_partida(datos);
+    // ESC asks first; the game is left only when the player says so.
+    if ((datos->pulsadas & PULSA_ESC) && !(datos->estado & JUEGO_ABANDONO) &&
+        pregunta_si_terminar(datos, segundo_saque))
         escape_sin_grabar = true;
+    if (pide_lanzamiento(datos))
+        datos->estado |= JUEGO_LANZA;
     if (pausa_pedida(datos))
         pausa_partida(datos, segundo_saque);
     if (ayuda_pedida(datos))
@@ -108,9 +130,8 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
         return 0;
     }
     uint8_t sucesos = 0;
-    // The ball starts at the second 1 Hz tick after the serve position was taken.
-    if ((datos->estado & JUEGO_SAQUE) && segundos.load() > *segundo_saque + 1) {
-        datos->estado &= ~JUEGO_SAQUE;
+    if ((datos->estado & JUEGO_SAQUE) && es_hora_de_sacar(datos, *segundo_saque)) {
+        datos->estado &= ~(JUEGO_SAQUE | JUEGO_LANZA);
         datos->velocidad = velocidad_de_saque(datos->saque);
         sucesos |= SUCESO_SAQUE;
     }
@@ -189,7 +210,7 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
     if (f.sucesos & SUCESO_SAQUE) {
         if (!(datos->estado & JUEGO_SAQUE))
             desvia_repeticion("un saque sin pelota que sacar");
-        datos->estado &= ~JUEGO_SAQUE;
+        datos->estado &= ~(JUEGO_SAQUE | JUEGO_LANZA);
         datos->velocidad = velocidad_de_saque(datos->saque);
     }
     if (f.sucesos & SUCESO_FIN_NIVEL)
@@ -287,7 +308,8 @@ void prepara_saque(datos_juego *datos)
     dibuja_marco_pantalla(screen);
     datos->estado = 0;
     datos->pelota_x = CENTRO_X;
-    datos->pelota_y = SAQUE_Y;
+    // Under the aiming rules the ball waits on the paddle, its lowest row just above it.
+    datos->pelota_y = datos->reglas == REGLAS_CON_EFECTO ? SOBRE_RAQUETA_Y : SAQUE_Y;
     datos->raqueta_x = CENTRO_X;
     // The paddle starts where the serve puts it: the mouse leads again once it moves.
     datos->raqueta_raton = RATON_SUELTO;
@@ -303,6 +325,12 @@ void prepara_saque(datos_juego *datos)
     guarda_grabacion();
 }
 
+bool bola_en_raqueta(const datos_juego *datos)
+{
+    return datos && datos->reglas == REGLAS_CON_EFECTO && (datos->estado & JUEGO_SAQUE) &&
+           !(datos->estado & (JUEGO_FIN_PARTIDA | JUEGO_ABANDONO));
+}
+
 void actualiza_juego(datos_juego *datos)
 {
     if (!datos) {
@@ -312,6 +340,8 @@ void actualiza_juego(datos_juego *datos)
     mueve_pelota(datos);             // flight, bounces and brick removal
     comprueba_pelota_perdida(datos); // fallen out at the bottom?
     mueve_raqueta(datos);            // the paddle after the ball, never into it
+    if (bola_en_raqueta(datos))
+        datos->pelota_x = datos->raqueta_x; // the waiting ball rides on the paddle
 }
 
 void juega_nivel(datos_juego *datos)
@@ -357,9 +387,12 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
         primer_nivel = 1;
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
-    // The player's choice as the game begins; a replay takes the recording's.
+    // The player's choices as the game begins; a replay takes the recording's.
     datos->saque = saque_elegido;
-    empieza_grabacion(primer_nivel, datos->saque);
+    datos->reglas = reglas_elegidas;
+    if (datos->reglas != REGLAS_CLASICAS) // the classic game's trace stays as it was
+        lprintf("bucle_juego: reglas %s", nombre_reglas(datos->reglas));
+    empieza_grabacion(primer_nivel, datos->saque, datos->reglas);
     escape_sin_grabar = false;
     int niveles_cargados;
     bool sin_mas_niveles, superado;
@@ -371,7 +404,7 @@ int bucle_juego(datos_juego *datos, int primer_nivel)
         anuncia_final(datos, niveles_cargados, sin_mas_niveles, superado);
         muestra_puntero(true); // the records and the menu are pointed at
         // The game of a new record is kept with it, under the name it was given.
-        if (muestra_records(puntos) >= 0) {
+        if (muestra_records(puntos, datos->reglas == REGLAS_CON_EFECTO) >= 0) {
             grabada.nombre = nombre_nuevo;
             // Removals wait for the exit's save, which knows the records file holds the table.
             asocia_repeticiones_records(&grabada, false);
@@ -390,6 +423,9 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     }
     lprintf("bucle_juego: inicializando datos partida");
     inicializa_partida(datos);
+    datos->reglas = r->reglas;
+    if (datos->reglas != REGLAS_CLASICAS) // as the game traced it
+        lprintf("bucle_juego: reglas %s", nombre_reglas(datos->reglas));
     empieza_reproduccion(r);
     datos->saque = r->saque;
     repeticion_actual = {};

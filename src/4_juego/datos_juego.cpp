@@ -23,7 +23,7 @@ constexpr struct {
     {KEY_UP, PULSA_ARRIBA}, {KEY_DOWN, PULSA_ABAJO}, {KEY_ENTER, PULSA_ENTER},
     {KEY_F10, PULSA_F10},   {KEY_ESC, PULSA_ESC},   {KEY_P, PULSA_P},
     {KEY_F1, PULSA_F1},     {KEY_LEFT, PULSA_IZQUIERDA}, {KEY_RIGHT, PULSA_DERECHA},
-    {KEY_S, PULSA_S},       {KEY_F2, PULSA_F2},
+    {KEY_S, PULSA_S},       {KEY_F2, PULSA_F2},     {KEY_SPACE, PULSA_ESPACIO},
 };
 
 void dibuja_sprites(datos_juego *datos)
@@ -87,10 +87,10 @@ void recoge_pulsaciones(datos_juego *datos)
             datos->pulsadas |= t.bit;
 }
 
-void recoge_entrada_usuario(datos_juego *datos)
+void recoge_entrada_en_partida(datos_juego *datos)
 {
     if (!datos) {
-        eprintf("recoge_entrada_usuario: puntero nulo");
+        eprintf("recoge_entrada_en_partida: puntero nulo");
         return;
     }
     datos->botones = 0;
@@ -120,15 +120,32 @@ void recoge_entrada_usuario(datos_juego *datos)
         datos->toques_x[1]++;
     if (datos->pulsadas & PULSA_F10)
         datos->estado |= JUEGO_FIN_NIVEL;
-    if (datos->pulsadas & PULSA_ESC) {
-        datos->estado |= JUEGO_ABANDONO;
-        lprintf("recoge_entrada_usuario: el usuario pulso la tecla de escape");
-    }
     if (datos->pulsadas & PULSA_S)
         cambia_sonido();
     if (cierre_pedido())
         datos->estado |= JUEGO_ABANDONO;
     aplica_raton(datos, toma_raton());
+}
+
+void deja_con_escape(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("deja_con_escape: puntero nulo");
+        return;
+    }
+    datos->estado |= JUEGO_ABANDONO;
+    lprintf("recoge_entrada_usuario: el usuario pulso la tecla de escape");
+}
+
+void recoge_entrada_usuario(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("recoge_entrada_usuario: puntero nulo");
+        return;
+    }
+    recoge_entrada_en_partida(datos);
+    if (datos->pulsadas & PULSA_ESC)
+        deja_con_escape(datos);
 }
 
 void aplica_raton(datos_juego *datos, const lectura_raton &raton)

@@ -26,6 +26,7 @@ void dibuja_pantalla(datos_juego *datos)
     if (get_refresh_rate() != 0)
         vsync();                   // nothing reaches the screen before the retrace
     dibuja_marcador(screen, datos);
+    dibuja_aviso_lanzar(screen, datos);
     vuelca_zonas(screen, datos);   // copy only what changed
     envia_pantalla();              // to the X server now, not at the library's next look
 }
@@ -123,7 +124,10 @@ struct texto_en_pantalla {
     int x, y, ancho, alto;
     char texto[100]; // a name of 24 characters in UTF-8 and its end
 };
-constexpr int TEXTOS_MARCADOR = 9;
+constexpr int TEXTOS_MARCADOR = 10;
+constexpr int AVISO_LANZAR = 9; // the last: it may stand outside the scoreboard
+constexpr const char *LANZAR = "ESPACIO: lanzar";
+constexpr const char *SIN_LANZAR = "               "; // as long, to wipe it
 texto_en_pantalla marcador[TEXTOS_MARCADOR];
 char rotulo[2][100]; // the lines under the level; empty for none
 
@@ -180,6 +184,25 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos)
 
 namespace {
 
+// "ESPACIO: lanzar" centred under the playfield, a scoreboard line high, where the frame
+// below it has room; else at the foot of the scoreboard.
+void rectangulo_lanzar(int *x, int *y, int *ancho, int *alto)
+{
+    const int a = SCREEN_H / 20;
+    const int debajo = SCREEN_H - origen_y - escala * ALTO_CAMPO;
+    *alto = debajo >= a + 2 ? a : 0;
+    if (*alto > 0) {
+        *ancho = (text_length(font, LANZAR) + 2) * *alto / (text_height(font) + 2);
+        *x = origen_x + (escala * ANCHO_CAMPO - *ancho) / 2;
+        *y = origen_y + escala * ALTO_CAMPO + (debajo - *alto) / 2;
+        return;
+    }
+    *alto = a;
+    *ancho = ancho_marcador;
+    *x = SCREEN_W - ancho_marcador;
+    *y = 16 * a;
+}
+
 // Spaces on both sides up to `largo` characters, so that both lines are stretched alike.
 void centra(char *linea, int tam, int largo)
 {
@@ -214,6 +237,21 @@ void marcador_tapado(int x, int y, int ancho, int alto)
     for (texto_en_pantalla &t : marcador)
         if (x < t.x + t.ancho && t.x < x + ancho && y < t.y + t.alto && t.y < y + alto)
             t.destino = nullptr;
+}
+
+void dibuja_aviso_lanzar(BITMAP *destino, datos_juego *datos)
+{
+    if (!destino || !datos) {
+        eprintf("dibuja_aviso_lanzar: punteros nulos");
+        return;
+    }
+    texto_en_pantalla &t = marcador[AVISO_LANZAR];
+    int x, y, ancho, alto;
+    rectangulo_lanzar(&x, &y, &ancho, &alto);
+    if (bola_en_raqueta(datos))
+        escribe_si_cambia(t, destino, x, y, ancho, alto, LANZAR);
+    else if (t.destino == destino && ustrcmp(t.texto, LANZAR) == 0)
+        escribe_si_cambia(t, destino, x, y, ancho, alto, SIN_LANZAR);
 }
 
 void dibuja_marco_pantalla(BITMAP *destino)

@@ -43,6 +43,13 @@ int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
 // with the paddle's direction (direccion_raqueta: right turns it left), keeping it off
 // the vertical and the horizontal.
 void dirige_pelota(datos_juego *datos);
+// Under the aiming rules, the angle a ball leaves the paddle at when its centre meets the
+// paddle `desvio` (16.16) right of the paddle's centre: straight up at the centre, 3 degrees
+// further per whole pixel, 60 degrees off vertical at the ends (20 pixels) and beyond.
+fixed angulo_de_impacto(fixed desvio);
+// After a paddle contact under the aiming rules: reduces angulo to one turn and, for a ball
+// sent upward, sets it by where the ball met the paddle; the arrows play no part.
+void apunta_pelota(datos_juego *datos);
 // This tick's paddle step (16.16): mov_x's under the arrows; under the mouse, the way to
 // raqueta_raton, at most VELOCIDAD_RATON long.
 fixed paso_raqueta(const datos_juego *datos);

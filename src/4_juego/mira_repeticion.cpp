@@ -40,8 +40,9 @@ bool ruta_de_fichero(int k, char *ruta, int tam)
 
 bool es_de_la_entrada(const repeticion &r, int posicion)
 {
+    const reglas_juego reglas = records_con_efecto[posicion] ? REGLAS_CON_EFECTO : REGLAS_CLASICAS;
     return r.completa && r.puntos == records_puntos[posicion] &&
-           r.nombre == records_nombres[posicion];
+           r.nombre == records_nombres[posicion] && r.reglas == reglas;
 }
 
 bool lee_partida(int k, repeticion *r)

@@ -18,6 +18,7 @@ constexpr uint32_t JUEGO_FIN_NIVEL      = 0x020; // level finished (or skipped w
 constexpr uint32_t JUEGO_FIN_PARTIDA    = 0x040; // no life left
 constexpr uint32_t JUEGO_PELOTA_PERDIDA = 0x080; // the ball left the playfield at the bottom
 constexpr uint32_t JUEGO_ABANDONO       = 0x100; // leave the game (ESC, or levels run out)
+constexpr uint32_t JUEGO_LANZA          = 0x200; // launch the ball waiting on the paddle
 
 // Keys pressed since the previous reading, in datos_juego::pulsadas.
 constexpr uint32_t PULSA_ARRIBA = 0x01;
@@ -31,6 +32,7 @@ constexpr uint32_t PULSA_IZQUIERDA = 0x80;
 constexpr uint32_t PULSA_DERECHA   = 0x100;
 constexpr uint32_t PULSA_S         = 0x200; // sound off and on
 constexpr uint32_t PULSA_F2        = 0x400; // the options, from the menu
+constexpr uint32_t PULSA_ESPACIO   = 0x800; // launches the ball under the aiming rules
 
 // Shown on the scoreboard and in the menu while the player keeps the sound off.
 constexpr const char *TEXTO_SIN_SONIDO = "SONIDO: NO";
@@ -60,6 +62,21 @@ constexpr int FILA_SAQUE = 170;   // the ball's centre at a serve, 20 pixels abo
 constexpr fixed RADIO_PELOTA = (LADO_PELOTA / 2) << 16;    // centre to edge, 16.16
 constexpr fixed MEDIA_RAQUETA = (ANCHO_RAQUETA / 2) << 16; // centre to end, 16.16
 
+// ---- Rule sets ------------------------------------------------------------------------
+// The classic rules bounce the ball off the paddle as off a wall, the arrow held at the
+// contact turning it, and serve it by itself. The aiming rules ("con efecto") set the
+// bounce by where the ball meets the paddle and keep the ball on the paddle until the
+// player launches it. Everything else is shared.
+// reglas_juego and reglas_elegidas are the options' (opciones.h).
+// Key of quimbelo.cfg (the program's section): "clasicas" or "con_efecto".
+constexpr const char *CLAVE_REGLAS = "reglas";
+// reglas_elegidas from the configuration (classic when missing or unknown); at shutdown
+// the choice is written back when it changed.
+void lee_reglas_elegidas();
+void guarda_reglas_elegidas();
+// The name the configuration and the log give a rule set.
+const char *nombre_reglas(reglas_juego reglas);
+
 // Positions, speeds and angles are 16.16 fixed point; angles in 1/256 of a turn.
 struct datos_juego {
     // Input: written only by recoge_entrada_usuario, the player's whole part in a tick.
@@ -87,6 +104,7 @@ struct datos_juego {
     int32_t puntos;
     int32_t nivel;       // the level in play, counted from 1 (file mapa00 is 1); 0 before any
     velocidad_saque saque; // the ball's speed at this game's serves; normal in a new record
+    reglas_juego reglas; // of the game in play or replayed
 };
 
 // A new record with its four bitmaps (needs the graphics mode's palette), or null
@@ -101,6 +119,10 @@ void destruye_datos_juego(datos_juego *datos); // null allowed
 // a step to toques_x, kept until toma_toque_de_flecha takes it. A tick reads nothing else
 // of the player.
 void recoge_entrada_usuario(datos_juego *datos);
+// The same reading in play, where a press of ESC only asks (it stays in pulsadas).
+void recoge_entrada_en_partida(datos_juego *datos);
+// Leaves with ESC: JUEGO_ABANDONO, and the line that tells the log so.
+void deja_con_escape(datos_juego *datos);
 // Moves the presses recorded since the last reading into pulsadas (called by
 // recoge_entrada_usuario); presses of other keys are dropped.
 void recoge_pulsaciones(datos_juego *datos);
@@ -119,6 +141,9 @@ int reproduce_partida(datos_juego *datos, const struct repeticion *r, const char
 void inicializa_partida(datos_juego *datos); // three lives, no points
 void prepara_saque(datos_juego *datos);      // ball and paddle at the serve position
 void actualiza_juego(datos_juego *datos);    // one tick: ball, loss test, paddle
+// Under the aiming rules, while the ball waits to be launched: it rides on the paddle and
+// "ESPACIO: lanzar" shows under the playfield.
+bool bola_en_raqueta(const datos_juego *datos);
 
 // ---- Pause and the end of a game -------------------------------------------------------------
 // The game on the screen whole again, with the pause or the message over it when one shows:
@@ -135,6 +160,10 @@ int pausa_pedida(datos_juego *datos);
 // (shown at once on the scoreboard). The ticks of the pause are dropped and a serve
 // waits from its end (*segundo_saque); the panel's area is marked for repainting.
 void pausa_partida(datos_juego *datos, int32_t *segundo_saque);
+// ESC in play: "¿Terminar la partida?" on the pause's panel, as a pause. A second ESC
+// leaves the game as deja_con_escape does (true then); P or ENTER goes on as after a
+// pause; F1 and S act as in the pause; a close request adds JUEGO_ABANDONO.
+bool pregunta_si_terminar(datos_juego *datos, int32_t *segundo_saque);
 // 1 when the player asked for the help: a press of F1 in the last reading of
 // recoge_entrada_usuario, in a game not being left.
 int ayuda_pedida(datos_juego *datos);
@@ -171,6 +200,9 @@ void dibuja_marcador(BITMAP *destino, datos_juego *datos);
 // Two more scoreboard lines under the level, as a replay shows "REPETICION" and the
 // player's name; null for none. Drawn from the next frame on.
 void fija_rotulo_marcador(const char *linea1, const char *linea2);
+// "ESPACIO: lanzar" under the playfield while bola_en_raqueta, wiped once it is not; drawn
+// as the scoreboard's texts are, only when it changes.
+void dibuja_aviso_lanzar(BITMAP *destino, datos_juego *datos);
 // Anything that draws on the screen during a game over part of the scoreboard calls this
 // with the screen rectangle it drew, so that the next frame draws those texts again.
 void marcador_tapado(int x, int y, int ancho, int alto);

@@ -36,6 +36,22 @@ constexpr int ANCHO_MAXIMO_MENSAJE = 230;
 
 constexpr const char *SEGUIR = "P o ENTER: seguir \xC2\xB7 ESC: terminar"; // a middle dot, UTF-8
 constexpr const char *ENHORABUENA = "\xC2\xA1" "ENHORABUENA!";             // an inverted "!"
+// ESC in play asks first, on the pause's panel; an inverted "?", an i with its accent.
+constexpr const char *PREGUNTA_TERMINAR = "\xC2\xBFTerminar la partida?";
+constexpr const char *TECLAS_PREGUNTA = "ESC: s\xC3\xAD \xC2\xB7 P o ENTER: seguir";
+constexpr rectangulo TEXTO_PREGUNTA{15, 88, 220, 20};
+constexpr rectangulo TEXTO_TECLAS_PREGUNTA{31, 119, 188, 9};
+
+// What a pause shows on its panel: a title and the line of keys under it.
+struct texto_pausa {
+    const char *titulo;
+    rectangulo donde_titulo;
+    const char *teclas;
+    rectangulo donde_teclas;
+};
+constexpr texto_pausa PAUSA{"PAUSA", TEXTO_PAUSA, SEGUIR, TEXTO_SEGUIR};
+constexpr texto_pausa PREGUNTA{PREGUNTA_TERMINAR, TEXTO_PREGUNTA, TECLAS_PREGUNTA,
+                               TEXTO_TECLAS_PREGUNTA};
 
 constexpr auto DURACION_MENSAJE = std::chrono::milliseconds(2000);
 constexpr auto DURACION_NIVEL_SUPERADO = std::chrono::milliseconds(1500);
@@ -43,7 +59,7 @@ constexpr auto DURACION_NIVEL_SUPERADO = std::chrono::milliseconds(1500);
 // What stands over the playfield while play waits, drawn again with the game after a
 // change of mode.
 struct {
-    bool pausa;
+    const texto_pausa *pausa; // the pause's or the question's, or null
     const char *titulo;    // a message's, or null
     bool con_puntos;
 } encima;
@@ -113,11 +129,11 @@ int espera_mensaje(std::chrono::milliseconds duracion, std::initializer_list<int
     return 0;
 }
 
-void dibuja_pausa()
+void dibuja_pausa(const texto_pausa &t)
 {
     dibuja_panel(PANEL_PAUSA);
-    escribe_en_campo(TEXTO_PAUSA, color_mensaje(), "PAUSA");
-    escribe_en_campo(TEXTO_SEGUIR, makecol(255, 255, 255), SEGUIR);
+    escribe_en_campo(t.donde_titulo, color_mensaje(), t.titulo);
+    escribe_en_campo(t.donde_teclas, makecol(255, 255, 255), t.teclas);
 }
 
 // The game's clocks stood still: the ticks of the wait are not run, and a serve waits its
@@ -157,7 +173,7 @@ void redibuja_partida(void *contexto)
     vuelve_de_la_ayuda(); // the frame, the scoreboard and the whole playfield
     dibuja_pantalla(datos);
     if (encima.pausa)
-        dibuja_pausa();
+        dibuja_pausa(*encima.pausa);
     if (encima.titulo)
         escribe_mensaje(encima.titulo, encima.con_puntos ? &datos->puntos : nullptr);
 }
@@ -202,18 +218,20 @@ int ayuda_pedida(datos_juego *datos)
     return (datos->pulsadas & PULSA_F1) && !(datos->estado & JUEGO_ABANDONO) ? 1 : 0;
 }
 
-void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
+namespace {
+
+// The pause's panel until P, ENTER or ESC, or a close request (0); F1 shows the help and
+// comes back, S turns the sound over. The game then goes on as after a pause.
+int espera_en_pausa(datos_juego *datos, int32_t *segundo_saque, const texto_pausa &t)
 {
-    if (!datos || !segundo_saque) {
-        eprintf("pausa_partida: punteros nulos");
-        return;
-    }
-    dibuja_pausa();
-    encima.pausa = true;
-    // The P that paused, still held, does not resume at once.
+    // The key that paused, still held, does not resume at once; a key pressed once the
+    // panel shows counts. Nothing is logged: a replay, which never pauses, traces the same.
     olvida_pulsaciones();
+    dibuja_pausa(t);
+    encima.pausa = &t;
+    int k = 0;
     for (;;) {
-        int k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER, KEY_F1, KEY_S});
+        k = tecla_pulsada({KEY_ESC, KEY_P, KEY_ENTER, KEY_F1, KEY_S});
         // Sound off and on without leaving the pause; the scoreboard shows it.
         if (k == KEY_S) {
             cambia_sonido();
@@ -225,21 +243,49 @@ void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
             muestra_pantalla_ayuda();
             vuelve_de_la_ayuda();
             dibuja_pantalla(datos);
-            dibuja_pausa();
+            dibuja_pausa(t);
             olvida_pulsaciones();
             continue;
         }
-        // A close request leaves the game as ESC does.
-        if (k == KEY_ESC || cierre_pedido())
-            datos->estado |= JUEGO_ABANDONO;
+        if (cierre_pedido())
+            k = 0;
         if (k != 0 || cierre_pedido())
             break;
         rest(PAUSA_ESPERA_MS);
     }
-    encima.pausa = false;
+    encima.pausa = nullptr;
     marca_zona_borrado(lista_repintado, PANEL_PAUSA.x, PANEL_PAUSA.y, PANEL_PAUSA.ancho,
                        PANEL_PAUSA.alto);
     reanuda(segundo_saque);
+    return k;
+}
+
+} // namespace
+
+void pausa_partida(datos_juego *datos, int32_t *segundo_saque)
+{
+    if (!datos || !segundo_saque) {
+        eprintf("pausa_partida: punteros nulos");
+        return;
+    }
+    // A close request leaves the game as ESC does.
+    if (espera_en_pausa(datos, segundo_saque, PAUSA) == KEY_ESC || cierre_pedido())
+        datos->estado |= JUEGO_ABANDONO;
+}
+
+bool pregunta_si_terminar(datos_juego *datos, int32_t *segundo_saque)
+{
+    if (!datos || !segundo_saque) {
+        eprintf("pregunta_si_terminar: punteros nulos");
+        return false;
+    }
+    if (espera_en_pausa(datos, segundo_saque, PREGUNTA) == KEY_ESC) {
+        deja_con_escape(datos);
+        return true;
+    }
+    if (cierre_pedido())
+        datos->estado |= JUEGO_ABANDONO;
+    return false;
 }
 
 void ayuda_en_partida(datos_juego *datos, int32_t *segundo_saque)

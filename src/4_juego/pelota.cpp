@@ -6,6 +6,7 @@
 #include "plataforma.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -44,7 +45,9 @@ void suena_contacto(const datos_juego *datos, int contacto, int celdas)
     if (celdas > 0)
         suena_region(celdas);
     else if (contacto == POS_RAQUETA)
-        suena(datos->mov_x != 0 ? SONIDO_RAQUETA_DIRIGIDA : SONIDO_RAQUETA);
+        // The arrows steer only under the classic rules.
+        suena(datos->mov_x != 0 && datos->reglas == REGLAS_CLASICAS ? SONIDO_RAQUETA_DIRIGIDA
+                                                                    : SONIDO_RAQUETA);
     else
         suena(SONIDO_PARED);
 }
@@ -181,6 +184,33 @@ void dirige_pelota(datos_juego *datos)
     datos->angulo = a;
 }
 
+fixed angulo_de_impacto(fixed desvio)
+{
+    constexpr int64_t EXTREMO = ANCHO_RAQUETA / 2;   // pixels from the centre to an end
+    constexpr int64_t VERTICAL = 64 << 16;
+    constexpr int64_t GRADOS_POR_PIXEL = 3;
+    // Whole pixels, halves away from the centre, so that both sides mirror each other.
+    int64_t magnitud = (std::abs(int64_t(desvio)) + (UNO / 2)) >> 16;
+    if (magnitud > EXTREMO)
+        magnitud = EXTREMO;
+    const int64_t giro = magnitud * int64_t(VUELTA) / (360 / GRADOS_POR_PIXEL);
+    return static_cast<fixed>(desvio < 0 ? VERTICAL + giro : VERTICAL - giro);
+}
+
+void apunta_pelota(datos_juego *datos)
+{
+    if (!datos) {
+        eprintf("apunta_pelota: puntero nulo");
+        return;
+    }
+    fixed a = static_cast<fixed>(static_cast<uint32_t>(datos->angulo) & (VUELTA - 1));
+    datos->angulo = a;
+    // A ball sent on downward met the paddle's end from the side: it is lost all the same.
+    if (a >= fixed(MEDIA_VUELTA))
+        return;
+    datos->angulo = angulo_de_impacto(datos->pelota_x - datos->raqueta_x);
+}
+
 void mueve_pelota(datos_juego *datos)
 {
     if (!datos) {
@@ -205,7 +235,9 @@ void mueve_pelota(datos_juego *datos)
             choque c = busca_colision(&dx, &dy, datos, 0);
             ultimo_x = fixtoi(datos->pelota_x + dx);
             ultimo_y = fixtoi(datos->pelota_y + dy);
-            if (c == CHOQUE_RAQUETA)
+            if (c == CHOQUE_RAQUETA && datos->reglas == REGLAS_CON_EFECTO)
+                apunta_pelota(datos);
+            else if (c == CHOQUE_RAQUETA)
                 dirige_pelota(datos);
         }
         datos->pelota_x += dx;

@@ -19,10 +19,13 @@ constexpr size_t TAM_CABECERA = 4 + 2 + 2 + 1 + 1 + 4 + 4 + 4 + 4;
 constexpr size_t TAM_CRC = 4;
 constexpr uint32_t BANDERA_COMPLETA = 0x0001;
 constexpr uint32_t BANDERA_DEJA_ENTRE_NIVELES = 0x0002;
-// The ball's speed at the serve, a velocidad_saque; 3 is none.
+constexpr uint32_t BANDERAS_VALIDAS_1 = BANDERA_COMPLETA | BANDERA_DEJA_ENTRE_NIVELES;
+// From version 2 on: the rules con efecto, and the ball's speed at the serve (a
+// velocidad_saque; 3 is none). A version 1 file is a classic game served at normal speed.
+constexpr uint32_t BANDERA_CON_EFECTO = 0x0004;
 constexpr int DESPLAZAMIENTO_SAQUE = 8;
 constexpr uint32_t BANDERAS_SAQUE = 0x0300;
-constexpr uint32_t BANDERAS_VALIDAS = BANDERA_COMPLETA | BANDERA_DEJA_ENTRE_NIVELES | BANDERAS_SAQUE;
+constexpr uint32_t BANDERAS_VALIDAS = BANDERAS_VALIDAS_1 | BANDERA_CON_EFECTO | BANDERAS_SAQUE;
 constexpr size_t MAX_NOMBRE = 96; // 24 characters of up to four bytes
 // A stall of an hour is one frame; anything beyond is no game.
 constexpr uint32_t MAX_TICKS_FOTOGRAMA = 360000;
@@ -293,10 +296,16 @@ std::string codifica_repeticion(const repeticion &r)
     std::string nombre = r.nombre.substr(0, MAX_NOMBRE);
 
     std::string s(MAGIA, sizeof MAGIA);
-    pon_u16(&s, VERSION_REPETICION);
-    pon_u16(&s, (r.completa ? BANDERA_COMPLETA : 0) |
-                    (r.deja_entre_niveles ? BANDERA_DEJA_ENTRE_NIVELES : 0) |
-                    (static_cast<uint32_t>(r.saque) << DESPLAZAMIENTO_SAQUE));
+    // The lowest version that holds the game: a classic one at normal speed is written as
+    // the builds before the options wrote it, byte for byte.
+    const bool como_antes = r.reglas == REGLAS_CLASICAS && r.saque == SAQUE_NORMAL;
+    uint32_t banderas = (r.completa ? BANDERA_COMPLETA : 0) |
+                        (r.deja_entre_niveles ? BANDERA_DEJA_ENTRE_NIVELES : 0);
+    if (!como_antes)
+        banderas |= (r.reglas == REGLAS_CON_EFECTO ? BANDERA_CON_EFECTO : 0) |
+                    (static_cast<uint32_t>(r.saque) << DESPLAZAMIENTO_SAQUE);
+    pon_u16(&s, como_antes ? VERSION_REPETICION_CLASICA : VERSION_REPETICION);
+    pon_u16(&s, banderas);
     s.push_back(static_cast<char>(r.nivel_inicial));
     s.push_back(static_cast<char>(nombre.size()));
     pon_u32(&s, static_cast<uint32_t>(r.puntos));
@@ -334,7 +343,7 @@ int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version)
         return REPETICION_CORTA;
     if (version)
         *version = static_cast<int>(v);
-    if (v != VERSION_REPETICION)
+    if (v != VERSION_REPETICION_CLASICA && v != VERSION_REPETICION)
         return REPETICION_VERSION;
     if (!l.u16(&banderas) || !l.u8(&nivel) || !l.u8(&largo_nombre) || !l.u32(&puntos) ||
         !l.u32(&saques) || !l.u32(&fotogramas) || !l.u32(&contenido))
@@ -351,11 +360,15 @@ int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version)
     if (crc32(p, n - TAM_CRC) != guardado)
         return REPETICION_DANADA;
 
-    const uint32_t saque = (banderas & BANDERAS_SAQUE) >> DESPLAZAMIENTO_SAQUE;
-    if ((banderas & ~BANDERAS_VALIDAS) != 0 || saque >= NUM_VELOCIDADES_SAQUE || nivel < 1 ||
-        nivel > ULTIMO_NIVEL || largo_nombre > MAX_NOMBRE)
+    const bool primera = v == VERSION_REPETICION_CLASICA;
+    const uint32_t saque =
+        primera ? uint32_t(SAQUE_NORMAL) : (banderas & BANDERAS_SAQUE) >> DESPLAZAMIENTO_SAQUE;
+    if ((banderas & ~(primera ? BANDERAS_VALIDAS_1 : BANDERAS_VALIDAS)) != 0 ||
+        saque >= NUM_VELOCIDADES_SAQUE || nivel < 1 || nivel > ULTIMO_NIVEL ||
+        largo_nombre > MAX_NOMBRE)
         return REPETICION_IMPOSIBLE;
     r->saque = static_cast<velocidad_saque>(saque);
+    r->reglas = (banderas & BANDERA_CON_EFECTO) ? REGLAS_CON_EFECTO : REGLAS_CLASICAS;
     r->completa = (banderas & BANDERA_COMPLETA) != 0;
     r->deja_entre_niveles = (banderas & BANDERA_DEJA_ENTRE_NIVELES) != 0;
     r->nivel_inicial = static_cast<int>(nivel);
@@ -410,7 +423,7 @@ int lee_repeticion(const char *funcion, const char *ruta, repeticion *r)
     int version = 0;
     int codigo = decodifica_repeticion(bytes, r, &version);
     if (codigo == REPETICION_VERSION) {
-        eprintf("%s: la repeticion '%s' es de la version %d del formato; este juego lee la %d",
+        eprintf("%s: la repeticion '%s' es de la version %d del formato; este juego lee hasta la %d",
                 funcion, ruta, version, VERSION_REPETICION);
         return ESTADO_REPETICION_MALA;
     }
@@ -453,12 +466,13 @@ bool ruta_repeticion(char *ruta, int tam, const char *nombre)
 
 // ---- Recording ------------------------------------------------------------------------------
 
-void empieza_grabacion(int nivel_inicial, velocidad_saque saque)
+void empieza_grabacion(int nivel_inicial, velocidad_saque saque, reglas_juego reglas)
 {
     en_curso = {};
     en_curso.activa = true;
     en_curso.r.nivel_inicial = nivel_inicial;
     en_curso.r.saque = saque;
+    en_curso.r.reglas = reglas;
 }
 
 bool grabando()

@@ -14,8 +14,12 @@
 // A game is a function of its serve angles and of what each frame of play read: the
 // ticks it ran and the input fields of the record. A recording holds exactly that.
 // File: magic "QRP\x1a", version, sizes, the record's name and score, the serve angles,
-// the frames, and a CRC-32 of all that comes before it; little-endian.
-constexpr int VERSION_REPETICION = 1;
+// the frames, and a CRC-32 of all that comes before it; little-endian. Version 1 holds a
+// classic game served at normal speed; version 2 adds the rule set and the serve's speed
+// (flags). Each game is written in the lowest that holds it, so that such a game's file is
+// what the builds before read.
+constexpr int VERSION_REPETICION = 2; // the newest read
+constexpr int VERSION_REPETICION_CLASICA = 1;
 
 // What happened in a frame besides its input (fotograma_grabado::sucesos).
 constexpr uint8_t SUCESO_FIN_NIVEL = 0x01; // F10 ended the level
@@ -37,6 +41,7 @@ struct repeticion {
     bool deja_entre_niveles = false; // the player left at the message after a cleared level
     int nivel_inicial = 1;        // 1 to ULTIMO_NIVEL
     velocidad_saque saque = SAQUE_NORMAL; // the ball's speed at each serve
+    reglas_juego reglas = REGLAS_CLASICAS; // what the game was played under
     int32_t puntos = 0;           // the score the game ended with
     std::string nombre;           // the record's holder; empty for a game that is none
     std::vector<uint8_t> saques;  // each serve's angle minus 32: 0 to 63
@@ -72,7 +77,8 @@ void avisa_fallo_repeticiones(const char *funcion, const char *ruta, int error);
 bool ruta_repeticion(char *ruta, int tam, const char *nombre);
 
 // The game in progress as it is recorded; only bucle_juego records.
-void empieza_grabacion(int nivel_inicial, velocidad_saque saque = SAQUE_NORMAL);
+void empieza_grabacion(int nivel_inicial, velocidad_saque saque = SAQUE_NORMAL,
+                       reglas_juego reglas = REGLAS_CLASICAS);
 bool grabando();
 void graba_saque(fixed angulo);
 void graba_fotograma(const datos_juego *datos, int32_t ticks, uint8_t sucesos);

@@ -61,6 +61,7 @@ int atiende_cierre_de_x()
     guarda_opciones();
     if (records_cargados && guarda_records())
         asocia_repeticiones_records(nullptr, true);
+    guarda_reglas_elegidas();
     guarda_configuracion();
     // Last: the failures of the writes above take the room there is before it.
     eprintf("atiende_cierre_de_x: se perdio la conexion con el servidor X; el juego termina");
@@ -128,6 +129,7 @@ int inicializa_programa(int argc, char **argv, opciones_programa *opciones)
         return linea;
     }
     lee_configuracion(opciones);
+    lee_reglas_elegidas();
     if (!opciones->ayuda) {
         const resultado_modo modo = entra_en_modo_grafico(opciones->elige_modo);
         if (modo != MODO_ABIERTO)
@@ -176,6 +178,7 @@ void finaliza_programa()
     // The merge with the file may move entries: their games move with them.
     if (records_cargados && guarda_records())
         asocia_repeticiones_records(nullptr, true);
+    guarda_reglas_elegidas();
     guarda_configuracion();
     avisa_ficheros_escritos();
     finaliza_sonido();

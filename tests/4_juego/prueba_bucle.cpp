@@ -3,6 +3,8 @@
 // game, read back from the log file of the run.
 #include "juego_prueba.h"
 
+#include "e2e.h"
+
 #include <allegro.h>
 
 #include <algorithm>
@@ -134,7 +136,8 @@ TEST_F(BucleDeJuego, EscapeTerminaLaPartida)
     arranca_y_juega();
     // Play reads ESC from the key buffer, also pressed while the level was loading.
     ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
-    pulsa_tecla(x.display, ventana, "Escape");
+    // It asks first; the second ESC ends the game.
+    ASSERT_TRUE(e2e::termina_partida(x.display, ventana, e2e::pantalla::de_tamano(320, 200)));
     ASSERT_TRUE(espera_en_log(FIN_PARTIDA, 10)) << log();
     auto partida = lineas_partida();
     EXPECT_FALSE(solo(partida, "recoge_entrada_usuario: el usuario pulso la tecla de escape").empty());
@@ -184,7 +187,8 @@ TEST(Ticks, UnTickDespiertaAlQueLoEspera)
 }
 
 // In process: play asleep for want of a tick when ESC is pressed. The tick that wakes it
-// acts on the keyboard as it is then: its frame is the one that leaves the game.
+// acts on the keyboard as it is then: ESC asks, a second ESC answers, and the first frame
+// is the one that leaves the game.
 std::atomic<bool> esc_pulsado{false};
 
 TEST_F(PruebaJuego, ElTickQueDespiertaLeeElTecladoDeEseMomento)
@@ -196,6 +200,11 @@ TEST_F(PruebaJuego, ElTickQueDespiertaLeeElTecladoDeEseMomento)
     const pid_t juego = gettid();
     std::atomic<bool> fin{false};
     std::thread reloj([&] {
+        espera_que_duerma(juego);
+        esc_pulsado = true;
+        cuenta_ticks();
+        // Taken by the reading the tick woke; the question then waits for its answer.
+        espera_hasta([] { return !esc_pulsado; }, 10);
         espera_que_duerma(juego);
         esc_pulsado = true;
         for (int i = 0; i < 5000 && !fin; i++) {
@@ -218,7 +227,8 @@ TEST_F(PruebaJuego, ElTickQueDespiertaLeeElTecladoDeEseMomento)
 }
 
 // In process: the ball leaves at the game's serve speed, the choice a game records. The
-// serve's second comes with a tick and ESC: that one frame serves, runs its tick and ends.
+// serve's second comes with a tick and F10: that one frame serves, runs its tick and ends
+// the level (ESC would ask first, its question stopping the serve's clock).
 std::atomic<bool> esc_dado{false};
 
 TEST_F(PruebaJuego, ElSaqueSaleALaVelocidadDeLaPartida)
@@ -233,7 +243,7 @@ TEST_F(PruebaJuego, ElSaqueSaleALaVelocidadDeLaPartida)
         datos->saque = c.saque;
         prepara_saque(datos);
         esc_dado = false;
-        simula_teclado([] { return segundos.load() >= 2 && !esc_dado.exchange(true) ? KEY_ESC : 0; },
+        simula_teclado([] { return segundos.load() >= 2 && !esc_dado.exchange(true) ? KEY_F10 : 0; },
                        nullptr);
         const pid_t juego = gettid();
         std::atomic<bool> fin{false};

@@ -52,7 +52,8 @@ repeticion una_partida(int32_t puntos = 123, const std::string &nombre = "Begoñ
 bool iguales(const repeticion &a, const repeticion &b)
 {
     if (a.completa != b.completa || a.deja_entre_niveles != b.deja_entre_niveles ||
-        a.nivel_inicial != b.nivel_inicial || a.saque != b.saque || a.puntos != b.puntos ||
+        a.nivel_inicial != b.nivel_inicial || a.saque != b.saque || a.reglas != b.reglas ||
+        a.puntos != b.puntos ||
         a.nombre != b.nombre || a.saques != b.saques || a.fotogramas.size() != b.fotogramas.size())
         return false;
     for (size_t i = 0; i < a.fotogramas.size(); i++) {
@@ -118,6 +119,62 @@ TEST_F(Repeticion, LoEscritoSeLeeIgualYEsPequeno)
     }
 }
 
+// A recording carries its rule set and its serve's speed. A classic game served at normal
+// speed is written as version 1, the files the builds before read; any other as version 2,
+// whose flags version 1 never holds. An old file is a classic game at normal speed.
+TEST_F(Repeticion, LasReglasYElSaqueViajanEnLaRepeticion)
+{
+    // The header's version (offset 4) and flags (offsets 6 and 7), resealed.
+    auto con_cabecera = [](const repeticion &r, int version, int banderas) {
+        std::string b = codifica_repeticion(r);
+        b[4] = static_cast<char>(version);
+        b[6] = static_cast<char>(banderas & 0xFF);
+        b[7] = static_cast<char>(banderas >> 8);
+        sella_repeticion(&b);
+        return b;
+    };
+    auto con = [](reglas_juego reglas, velocidad_saque saque) {
+        repeticion r = una_partida();
+        r.reglas = reglas;
+        r.saque = saque;
+        return r;
+    };
+    const repeticion clasica = con(REGLAS_CLASICAS, SAQUE_NORMAL);
+    const int completa = 0x01, efecto = 0x04, rapido = SAQUE_RAPIDO << 8;
+    const struct {
+        const char *caso;
+        std::string bytes;
+        int version, codigo;
+        reglas_juego reglas;
+        velocidad_saque saque;
+    } casos[] = {
+        {"clasica", codifica_repeticion(clasica), 1, REPETICION_BIEN, REGLAS_CLASICAS, SAQUE_NORMAL},
+        {"con efecto", codifica_repeticion(con(REGLAS_CON_EFECTO, SAQUE_NORMAL)), 2,
+         REPETICION_BIEN, REGLAS_CON_EFECTO, SAQUE_NORMAL},
+        {"saque lento", codifica_repeticion(con(REGLAS_CLASICAS, SAQUE_LENTO)), 2,
+         REPETICION_BIEN, REGLAS_CLASICAS, SAQUE_LENTO},
+        {"con efecto y rapido", codifica_repeticion(con(REGLAS_CON_EFECTO, SAQUE_RAPIDO)), 2,
+         REPETICION_BIEN, REGLAS_CON_EFECTO, SAQUE_RAPIDO},
+        {"version 1 con la bandera", con_cabecera(clasica, 1, completa | efecto), 1,
+         REPETICION_IMPOSIBLE, REGLAS_CLASICAS, SAQUE_NORMAL},
+        {"version 1 con saque", con_cabecera(clasica, 1, completa | rapido), 1,
+         REPETICION_IMPOSIBLE, REGLAS_CLASICAS, SAQUE_NORMAL},
+        {"version 2 sin saque", con_cabecera(clasica, 2, completa | (3 << 8)), 2,
+         REPETICION_IMPOSIBLE, REGLAS_CLASICAS, SAQUE_NORMAL},
+    };
+    for (const auto &c : casos) {
+        repeticion r;
+        int version = 0;
+        ASSERT_EQ(decodifica_repeticion(c.bytes, &r, &version), c.codigo) << c.caso;
+        EXPECT_EQ(version, c.version) << c.caso;
+        if (c.codigo == REPETICION_BIEN) {
+            EXPECT_EQ(r.reglas, c.reglas) << c.caso;
+            EXPECT_EQ(r.saque, c.saque) << c.caso;
+            EXPECT_EQ(codifica_repeticion(r), c.bytes) << c.caso << ": not written back the same";
+        }
+    }
+}
+
 // Each fault is told apart, in the order a reader meets them; values no game makes are
 // refused even in a well-sealed file.
 TEST_F(Repeticion, CadaFalloConSuMotivo)
@@ -129,7 +186,7 @@ TEST_F(Repeticion, CadaFalloConSuMotivo)
         return codifica_repeticion(r);
     };
     std::string otra_version = buena;
-    otra_version[4] = 2;
+    otra_version[4] = 3;
     std::string danada = buena;
     danada[danada.size() / 2] ^= 0x10;
     const struct {
@@ -173,7 +230,7 @@ TEST_F(Repeticion, CadaFalloConSuMotivo)
     int version = 0;
     repeticion r;
     decodifica_repeticion(otra_version, &r, &version);
-    EXPECT_EQ(version, 2);
+    EXPECT_EQ(version, 3);
 }
 
 // The message names the file and what is wrong; nothing is read from what is not a file.
@@ -193,7 +250,7 @@ TEST_F(Repeticion, LaLecturaNombraElFicheroYElFallo)
                   "\nprueba: la repeticion '" + ruta("corta.qrp") +
                       "' esta cortada: tiene menos bytes de los que declara",
                   "\nprueba: la repeticion '" + ruta("nueva.qrp") +
-                      "' es de la version 9 del formato; este juego lee la 1",
+                      "' es de la version 9 del formato; este juego lee hasta la 2",
                   "\nprueba: la repeticion '" + ruta("fifo.qrp") + "' no es un fichero regular",
                   "\nprueba: no se pudo leer la repeticion '" + ruta("no_esta.qrp") +
                       "': No such file or directory",
@@ -390,7 +447,7 @@ TEST_F(Repeticion, TemporalesDeRepeticionesSeBorranAlArrancar)
 TEST_F(Repeticion, RepeticionDeOtraVersionNoSeBorraNiSePisa)
 {
     std::string futura = codifica_repeticion(una_partida(500, "Bea"));
-    futura[4] = 2;
+    futura[4] = 3; // a version after the newest this build reads
     pon_tabla({{900, "Ana"}, {500, "Bea"}});
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record1.qrp").c_str(), una_partida(900, "Ana")), 0);
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record2.qrp").c_str(), una_partida(500, "Bea")), 0);

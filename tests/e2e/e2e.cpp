@@ -137,6 +137,30 @@ int pantalla::columna_nombre() const
     return ancho / 2 - 48 * escala;
 }
 
+bool pantalla::muestra_pregunta_terminar(const imagen &img) const
+{
+    const uint32_t amarillo = color_en_pantalla(255, 255, 0), panel = color_en_pantalla(0, 0, 85);
+    auto en_campo = [&](int x, int y) { return img.pixel(origen_x + escala * x, origen_y + escala * y); };
+    if (img.ancho != ancho || en_campo(7, 82) != panel)
+        return false;
+    // Yellow left of where "PAUSA" begins (playfield x 70).
+    int n = 0;
+    for (int y = origen_y + escala * 88; y < origen_y + escala * 108; y++)
+        for (int x = origen_x + escala * 15; x < origen_x + escala * 60; x++)
+            n += img.pixel(x, y) == amarillo;
+    return n > 20;
+}
+
+bool termina_partida(const std::string &display, const std::string &ventana, const pantalla &p)
+{
+    pulsa_tecla(display, ventana, "Escape");
+    bool pregunta = espera_hasta([&] { return p.muestra_pregunta_terminar(captura(display, ventana)); }, 15);
+    EXPECT_TRUE(pregunta) << "ESC in play asked nothing";
+    if (pregunta)
+        pulsa_tecla(display, ventana, "Escape");
+    return pregunta;
+}
+
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
 {
     return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1, escala);
@@ -269,7 +293,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
         },
         15);
     EXPECT_TRUE(nivel) << "no level loaded:\n" << lee_fichero(fichero_log);
-    pulsa_tecla(display, ventana, "Escape");
+    termina_partida(display, ventana, p);
     bool records = espera_hasta([&] { return p.muestra_records(foto()); }, 15);
     EXPECT_TRUE(records) << "no records table after the game";
     bool vuelta = records && cierra_records(display, ventana, p);

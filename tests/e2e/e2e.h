@@ -51,15 +51,22 @@ struct pantalla {
     // The name box on records row `slot` (0-7) of the fully uncovered table: -1 when it
     // is not there, else whether its cursor is lit.
     int cursor_de_nombre(const imagen &img, int slot) const;
+    // The question ESC asks in play, "¿Terminar la partida?", on the pause's panel: its
+    // title reaches further left than "PAUSA".
+    bool muestra_pregunta_terminar(const imagen &img) const;
     // The rectangle of the scoreboard's score digits ("%05d"), as in the layout.
     void rect_puntos(int &x, int &y, int &w, int &h) const;
 };
 
 // A short session in a started game's W x H window: JUGAR, until the log file gains a
-// line of a level loaded; ESC ends the game; the records table closed; ESC leaves the menu.
+// line of a level loaded; ESC twice ends the game; the records table closed; ESC leaves the menu.
 // Each step's failure is a test failure; false when the session could not go on.
 bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
                            const std::string &fichero_log);
+
+// ESC in play and, once the question it asks shows, ESC again: the game ends as one ESC
+// ended it before the question. False (a test failure) when the question never came.
+bool termina_partida(const std::string &display, const std::string &ventana, const pantalla &p);
 
 // Moves the menu's selection with short Down presses until entry k shows blue; false
 // when it never did.

@@ -100,8 +100,8 @@ struct copia {
         pulsa_tecla(x.display, ventana, "Return");
         ASSERT_TRUE(espera_hasta(
             [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        // Play reads ESC from the key buffer, also pressed while its level loads.
-        pulsa_tecla(x.display, ventana, "Escape");
+        // Play reads ESC from the key buffer, also pressed while its level loads; it asks.
+        ASSERT_TRUE(termina_partida(x.display, ventana, P320));
         ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
     }
 };

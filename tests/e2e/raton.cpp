@@ -156,7 +156,7 @@ TEST_F(RatonEnVentana, LaRaquetaSigueAlPunteroOculto)
     apunta(0, fila); // left of the field
     EXPECT_TRUE(raqueta_en(20));
 
-    pulsa_tecla(x.display, ventana, "Escape");
+    ASSERT_TRUE(termina_partida(x.display, ventana, p));
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA + "0"); }, 5)) << log();
     ASSERT_TRUE(espera_records());
     EXPECT_TRUE(puntero_visible(x.display)) << "no pointer after the game";

@@ -75,7 +75,8 @@ protected:
 
     // A player chasing the ball: from each look at the screen, the arrow toward the ball is
     // held for an uneven time and let go, for about `segundos`. The paddle meets the ball at some bounces, steers it at some, misses at others.
-    void persigue_la_pelota(double segundos)
+    // With `lanza`, SPACE is tapped now and then: a ball waiting on the paddle goes.
+    void persigue_la_pelota(double segundos, bool lanza = false)
     {
         const uint32_t verde = color_en_pantalla(0, 250, 0), rojo = color_en_pantalla(250, 0, 0);
         // The middle column of the playfield pixels in that colour between rows y0 and y1.
@@ -95,6 +96,8 @@ protected:
         auto fin = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(static_cast<int>(segundos * 1000));
         for (int k = 0; std::chrono::steady_clock::now() < fin && !en_log(FIN_PARTIDA); k++) {
+            if (lanza && k % 4 == 1)
+                toca_en_serie(x.display, ventana, {{"space", 0}});
             imagen img = foto();
             // Below the bricks only: some of them are as green as the ball. While the ball
             // is up among them the paddle waits.
@@ -142,19 +145,48 @@ void prepara_nivel_de_ladrillos(const std::string &dir)
     guarda_records(dir + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
 }
 
+class RepeticionConReglas : public RepeticionEnVentana,
+                            public ::testing::WithParamInterface<std::string> {
+protected:
+    void elige_reglas(const std::string &reglas)
+    {
+        escribe_fichero(d.fichero("quimbelo.cfg"),
+                        config_tamano(ANCHO, ALTO) + "reglas = " + reglas + "\n");
+    }
+    // Cyan pixels of the mark left of the first row's name.
+    int marca_primera_fila(const imagen &img) const
+    {
+        int n = 0;
+        const int k = p.aumento_records();
+        for (int y = p.fila_record(0); y < p.fila_record(0) + 8 * k; y++)
+            for (int x = ANCHO / 2 - 62 * k; x < ANCHO / 2 - 50 * k; x++)
+                n += img.pixel(x, y) == color_en_pantalla(0, 255, 255);
+        return n;
+    }
+};
+
 // A game with keys held at irregular moments, its record named; the recording watched from
 // the records table and then with --repeticion: the same trace line for line, the same score.
-TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
+// Under each rule set; the replay with --repeticion runs with the other one chosen, and
+// plays the recording's. The record of a game "con efecto" carries the table's mark.
+TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
 {
+    const bool con_efecto = GetParam() == "con_efecto";
     prepara_nivel_de_ladrillos(d.ruta);
+    elige_reglas(GetParam());
     arranca();
     al_menu();
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
-    persigue_la_pelota(14);
+    persigue_la_pelota(14, con_efecto);
     // The game may have ended on its own meanwhile; ESC then cuts the last message short.
-    if (!en_log(FIN_PARTIDA))
+    // In play it asks first, and a second ESC answers.
+    if (!en_log(FIN_PARTIDA)) {
         pulsa("Escape");
+        if (espera_hasta([&] { return en_log(FIN_PARTIDA) || p.muestra_pregunta_terminar(foto()); }, 10) &&
+            !en_log(FIN_PARTIDA))
+            pulsa("Escape");
+    }
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15)) << "no records";
     espera_ms(300); // keys typed before the entry starts are dropped
@@ -173,6 +205,8 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/record1.qrp")));
     EXPECT_FALSE(existe_fichero(d.fichero("repeticiones/record2.qrp")));
     EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0].second, "Ana");
+    EXPECT_EQ(valor_config(d.fichero("quimbelo.rec"), "reglas1"), con_efecto ? "con_efecto" : "");
+    EXPECT_EQ(en_log("bucle_juego: reglas con_efecto"), con_efecto);
 
     // ---- From the records table: Down picks the one entry with a game, ENTER plays it.
     pulsa("Down");
@@ -180,6 +214,7 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
     espera_ms(300); // keys pressed before the table waits for them are dropped
+    EXPECT_EQ(marca_primera_fila(foto()) > 4, con_efecto) << "the mark beside the name";
     pulsa("Down");
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida del record 1"); },
@@ -207,6 +242,7 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
 
     // ---- --repeticion plays it and ends; the window shows the game, no menu.
     fs::remove(d.fichero("juego.log"));
+    elige_reglas(con_efecto ? "clasicas" : "con_efecto");
     arranca({"--repeticion", "repeticiones/record1.qrp"});
     r = juego->espera(90);
     ASSERT_TRUE(r.a_tiempo);
@@ -218,6 +254,10 @@ TEST_F(RepeticionEnVentana, LaRepeticionTrazaLoMismoQueLaPartida)
                 jugada.size(), raqueta,
                 static_cast<uintmax_t>(fs::file_size(d.fichero("repeticiones/record1.qrp"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reglas, RepeticionConReglas,
+                         ::testing::Values("clasicas", "con_efecto"),
+                         [](const auto &info) { return info.param; });
 
 // F10 skips the first level, the second clears itself, ESC at "NIVEL SUPERADO" leaves the
 // game before the third: --repeticion of ultima.qrp skips, clears and leaves at the same
@@ -323,7 +363,7 @@ TEST(RepeticionMala, SeRechazaConSuMensajeYSuEstado)
         {{"-p", "ajena.qrp"}, ESTADO_REPETICION_MALA,
          "'ajena.qrp' no es una repeticion de Proyecto Quimbelo"},
         {{"-P", "futura.qrp"}, ESTADO_REPETICION_MALA,
-         "'futura.qrp' es de la version 7 del formato; este juego lee la 1"},
+         "'futura.qrp' es de la version 7 del formato; este juego lee hasta la 2"},
         {{"--repeticion", "no_esta.qrp"}, ESTADO_REPETICION_MALA,
          "no se pudo leer la repeticion 'no_esta.qrp': No such file or directory"},
         {{"--repeticion", "carpeta.qrp"}, ESTADO_REPETICION_MALA,

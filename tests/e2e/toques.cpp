@@ -106,9 +106,13 @@ protected:
         }
     }
 
-    // One tap of ESC ends the game, logged once.
+    // A tap of ESC asks, a second one ends the game, logged once.
     void sal_de_la_partida(int escapes)
     {
+        toca_en_serie(x.display, ventana, {{"Escape", 0}});
+        ASSERT_TRUE(espera_hasta([&] { return p.muestra_pregunta_terminar(foto()); }, 10))
+            << "after tap " << toques << ": ESC asked nothing";
+        EXPECT_EQ(cuenta(log(), ESCAPE_EN_LOG), escapes - 1) << "the first ESC ended the game";
         toca_en_serie(x.display, ventana, {{"Escape", 0}});
         toques++;
         ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 10))

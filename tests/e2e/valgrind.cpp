@@ -71,7 +71,7 @@ TEST(Valgrind, SesionCompletaSinErroresNiFugas)
     const uint32_t verde = color_en_pantalla(0, 255, 0);
     ASSERT_TRUE(espera_hasta([&] { return p.celda(foto(), 4, 2) == verde; }, 60))
         << "level 2 did not follow the hit of level 1";
-    pulsa_tecla(x.display, ventana, "Escape");
+    ASSERT_TRUE(termina_partida(x.display, ventana, p));
     int slot = -1;
     ASSERT_TRUE(espera_hasta(
         [&] {
