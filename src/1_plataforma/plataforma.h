@@ -98,6 +98,16 @@ void identifica_ventana(const char *instancia, const char *clase, const uint32_t
 // the library's X11 window always does (its Windows window would stop the game whenever
 // it lost the focus, even at the menu); play pauses itself when the focus goes.
 void ventana_abierta();
+// The current desktop's work area (the desktop less its panels) as the window manager
+// publishes it (_NET_WORKAREA): false where there is none.
+bool area_de_trabajo(int *ancho, int *alto);
+// What the window manager's frame adds around the library's window (_NET_FRAME_EXTENTS:
+// the borders' width, the title bar and borders' height): false while it is unknown.
+bool marco_de_ventana(int *ancho, int *alto);
+// Whether ENTER (either) or SPACE is held now, as the X server knows it: the library
+// forgets the keys held when it changes the mode, and their auto-repeat then reaches it
+// as new presses. False without an X server.
+bool tecla_de_aceptar_sostenida();
 // The library's X input thread reads the configuration when the keyboard's mapping
 // changes (a layout switched, a key remapped by a tool): a configuration swapped under it
 // (push_config_state, pop_config_state, set_config_file, set_config_data) is freed memory,

@@ -5,6 +5,7 @@
 #include <xalleg.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <vector>
 
@@ -60,6 +61,85 @@ void identifica_ventana(const char *instancia, const char *clase, const uint32_t
                     static_cast<int>(largos.size()));
     XFlush(_xwin.display);
     XUNLOCK();
+}
+
+namespace {
+
+// A 32-bit property of a window as longs, as Xlib hands them; empty when it has none.
+std::vector<long> propiedad_cardinal(Window ventana, const char *nombre)
+{
+    std::vector<long> valores;
+    Atom tipo = None;
+    int formato = 0;
+    unsigned long cuantos = 0, quedan = 0;
+    unsigned char *datos = nullptr;
+    const Atom atomo = XInternAtom(_xwin.display, nombre, True);
+    if (atomo != None &&
+        XGetWindowProperty(_xwin.display, ventana, atomo, 0, 1024, False, XA_CARDINAL, &tipo,
+                           &formato, &cuantos, &quedan, &datos) == Success &&
+        tipo == XA_CARDINAL && formato == 32 && datos)
+        valores.assign(reinterpret_cast<long *>(datos), reinterpret_cast<long *>(datos) + cuantos);
+    if (datos)
+        XFree(datos);
+    return valores;
+}
+
+bool hay_display_x()
+{
+    return system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
+}
+
+} // namespace
+
+bool area_de_trabajo(int *ancho, int *alto)
+{
+    if (!hay_display_x() || !ancho || !alto)
+        return false;
+    XLOCK();
+    const Window raiz = DefaultRootWindow(_xwin.display);
+    const std::vector<long> area = propiedad_cardinal(raiz, "_NET_WORKAREA");
+    const std::vector<long> actual = propiedad_cardinal(raiz, "_NET_CURRENT_DESKTOP");
+    XUNLOCK();
+    // Four values per desktop: x, y, width and height.
+    size_t escritorio = actual.empty() ? 0 : static_cast<size_t>(actual[0]);
+    if (4 * escritorio + 4 > area.size())
+        escritorio = 0;
+    if (area.size() < 4 || area[4 * escritorio + 2] <= 0 || area[4 * escritorio + 3] <= 0)
+        return false;
+    *ancho = static_cast<int>(area[4 * escritorio + 2]);
+    *alto = static_cast<int>(area[4 * escritorio + 3]);
+    return true;
+}
+
+bool marco_de_ventana(int *ancho, int *alto)
+{
+    if (!hay_display_x() || !_xwin.wm_window || !ancho || !alto)
+        return false;
+    XLOCK();
+    const std::vector<long> marco = propiedad_cardinal(_xwin.wm_window, "_NET_FRAME_EXTENTS");
+    XUNLOCK();
+    // Left, right, top and bottom.
+    if (marco.size() < 4)
+        return false;
+    *ancho = static_cast<int>(marco[0] + marco[1]);
+    *alto = static_cast<int>(marco[2] + marco[3]);
+    return true;
+}
+
+bool tecla_de_aceptar_sostenida()
+{
+    if (!hay_display_x())
+        return false;
+    char teclas[32] = {};
+    bool sostenida = false;
+    XLOCK();
+    XQueryKeymap(_xwin.display, teclas);
+    for (KeySym simbolo : {XK_Return, XK_KP_Enter, XK_space}) {
+        const KeyCode codigo = XKeysymToKeycode(_xwin.display, simbolo);
+        sostenida |= codigo != 0 && (teclas[codigo / 8] & (1 << (codigo % 8)));
+    }
+    XUNLOCK();
+    return sostenida;
 }
 
 #if defined(__clang__)

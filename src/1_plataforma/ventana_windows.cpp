@@ -16,3 +16,8 @@ void detiene_entrada_x() {}
 void reanuda_entrada_x() {}
 // The library's window class loads the icon named "allegro_icon" (quimbelo.rc).
 void identifica_ventana(const char *, const char *, const uint32_t *, size_t) {}
+// The desktop's size is the bound here, as before.
+bool area_de_trabajo(int *, int *) { return false; }
+bool marco_de_ventana(int *, int *) { return false; }
+// The library keeps its keys' state across a change of mode here.
+bool tecla_de_aceptar_sostenida() { return false; }

@@ -16,8 +16,11 @@
 
 namespace {
 
-// A window must leave the desktop room for its title bar and a panel.
+// A window must leave the desktop room for its title bar and a panel; within a work area,
+// which leaves out the panels, room for its frame, or for a title bar where the frame is
+// not known yet.
 constexpr int MARGEN_TITULO = 64;
+constexpr int MARGEN_BARRA = 40;
 
 struct tarjeta_del_dialogo {
     int id;
@@ -169,21 +172,40 @@ int indice_de_tamanio(const std::string &texto)
     return i == tamanios.end() ? -1 : static_cast<int>(i - tamanios.begin());
 }
 
-// The largest size listed for the driver shown that fits the desktop with room for a
-// title bar; the largest listed where the desktop is unknown or nothing fits.
+} // namespace
+
+void sitio_para_ventana(int *ancho, int *alto)
+{
+    int area_w = 0, area_h = 0, marco_w = 0, marco_h = 0;
+    if (area_de_trabajo(&area_w, &area_h)) {
+        if (!marco_de_ventana(&marco_w, &marco_h)) {
+            marco_w = 0;
+            marco_h = MARGEN_BARRA;
+        }
+        *ancho = area_w - marco_w;
+        *alto = area_h - marco_h;
+    } else if (get_desktop_resolution(ancho, alto) == 0) {
+        *alto -= MARGEN_TITULO;
+    } else {
+        *ancho = *alto = 0;
+    }
+}
+
+namespace {
+
+// The largest size listed for the driver shown that fits the room a window has; the
+// largest listed where the desktop is unknown or nothing fits.
 int tamanio_que_cabe()
 {
     const auto &tamanios = tarjetas[tarjeta_mostrada].tamanios;
-    int escritorio_w = 0, escritorio_h = 0;
-    if (get_desktop_resolution(&escritorio_w, &escritorio_h) != 0)
-        escritorio_w = escritorio_h = 0;
+    int sitio_w = 0, sitio_h = 0;
+    sitio_para_ventana(&sitio_w, &sitio_h);
     int mejor = -1;
     long mejor_area = -1;
     for (size_t i = 0; i < tamanios.size(); i++) {
         int w = 0, h = 0;
         sscanf(tamanios[i].c_str(), "%dx%d", &w, &h);
-        const bool cabe =
-            escritorio_w <= 0 || (w <= escritorio_w && h + MARGEN_TITULO <= escritorio_h);
+        const bool cabe = sitio_w <= 0 || (w <= sitio_w && h <= sitio_h);
         if (cabe && long(w) * h > mejor_area) {
             mejor = static_cast<int>(i);
             mejor_area = long(w) * h;
@@ -210,11 +232,67 @@ std::string tamanio_seleccionado()
     return i >= 0 && i < static_cast<int>(tamanios.size()) ? tamanios[i] : "";
 }
 
+// ---- Drawing the lists ---------------------------------------------------------------------
+// The library's list marks the selected entry with a dotted frame over its letters' top
+// and bottom rows, and narrows it for its scroll bar until "1280x1024" loses its last
+// digit. The game draws its lists itself, in the library's geometry (rows of the font's
+// height from 2 pixels in, the scroll bar in the last 12 columns) so that clicks land
+// where the library expects them: the selected entry white on a blue bar, the frame of
+// the list with the focus yellow.
+constexpr int ANCHO_BARRA = 12;
+
+void dibuja_barra_de_desplazamiento(BITMAP *b, const DIALOG *d, int entradas, int filas)
+{
+    const int x0 = d->x + d->w - ANCHO_BARRA, y0 = d->y + 1, y1 = d->y + d->h - 2;
+    vline(b, x0, y0, y1, d->fg);
+    const int alto = y1 - y0 - 3;
+    const int largo = std::max(4, alto * filas / entradas);
+    const int desde = y0 + 2 + (alto - largo) * d->d2 / std::max(1, entradas - filas);
+    rectfill(b, x0 + 3, desde, x0 + ANCHO_BARRA - 4, desde + largo, gui_mg_color);
+}
+
+void dibuja_lista(const DIALOG *d)
+{
+    BITMAP *b = gui_get_screen();
+    const auto lista = reinterpret_cast<const char *(*)(int, int *)>(d->dp);
+    int entradas = 0;
+    lista(-1, &entradas);
+    const int alto_fila = text_height(font);
+    const int filas = std::max(1, (d->h - 4) / alto_fila);
+    const bool con_barra = entradas > filas;
+    const int derecha = d->x + d->w - 2 - (con_barra ? ANCHO_BARRA : 0);
+    const int marco = (d->flags & D_GOTFOCUS) ? makecol(255, 255, 0) : d->fg;
+    rectfill(b, d->x + 1, d->y + 1, d->x + d->w - 2, d->y + d->h - 2, d->bg);
+    rect(b, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, marco);
+    const int azul = makecol(0, 64, 192);
+    for (int i = 0; i < filas && d->d2 + i < entradas; i++) {
+        const int y = d->y + 2 + i * alto_fila;
+        const bool elegida = d->d2 + i == d->d1;
+        if (elegida)
+            rectfill(b, d->x + 2, y, derecha, y + alto_fila - 1, azul);
+        set_clip_rect(b, d->x + 2, y, derecha, y + alto_fila - 1);
+        textout_ex(b, font, lista(d->d2 + i, nullptr), d->x + 4, y, d->fg, -1);
+        set_clip_rect(b, 0, 0, b->w - 1, b->h - 1);
+    }
+    if (con_barra)
+        dibuja_barra_de_desplazamiento(b, d, entradas, filas);
+}
+
+// The library's list, drawn by the game.
+int lista_del_dialogo(int msg, DIALOG *d, int c)
+{
+    if (msg == MSG_DRAW) {
+        dibuja_lista(d);
+        return D_O_K;
+    }
+    return d_list_proc(msg, d, c);
+}
+
 // The driver list: a move to another driver brings its sizes into the size list.
 int d_lista_de_tarjetas(int msg, DIALOG *d, int c)
 {
     const int antes = d->d1;
-    const int r = d_list_proc(msg, d, c);
+    const int r = lista_del_dialogo(msg, d, c);
     if (d->d1 != antes) {
         cambia_tarjeta();
         object_message(&dialogo[LISTA_TAMANIOS], MSG_DRAW, 0);
@@ -226,7 +304,7 @@ int d_lista_de_tarjetas(int msg, DIALOG *d, int c)
 int d_lista_de_tamanios(int msg, DIALOG *d, int c)
 {
     const int antes = d->d1;
-    const int r = d_list_proc(msg, d, c);
+    const int r = lista_del_dialogo(msg, d, c);
     if (d->d1 != antes)
         tamanio_preferido = tamanio_seleccionado();
     return r;

@@ -228,6 +228,17 @@ resultado_modo elige_modo(const PALETTE paleta, modo_elegido preseleccion, bool 
     }
 }
 
+// The ENTER that accepted the dialog is not the menu's. The change of mode made the library
+// forget it held, and its auto-repeat would come as new presses: the game waits for it to
+// be let go (a few seconds at most), then drops what it typed.
+void suelta_tecla_del_dialogo()
+{
+    for (int i = 0; i < 500 && tecla_de_aceptar_sostenida() && !cierre_pedido(); i++)
+        rest(PAUSA_ESPERA_MS);
+    olvida_pulsaciones();
+    olvida_raton();
+}
+
 // text_mode is the compatibility call that makes plain textout() transparent.
 void fondo_de_texto_transparente()
 {
@@ -273,6 +284,7 @@ resultado_modo entra_en_modo_grafico(bool elegir_modo)
         resultado_modo r = elige_modo(paleta, preseleccion, exacta);
         if (r != MODO_ABIERTO)
             return r;
+        suelta_tecla_del_dialogo();
     }
     modo_aceptado = true;
     if (inicializa_motor_grafico() != 0)

@@ -52,6 +52,11 @@ constexpr int TAMANIOS_HABITUALES[][2] = {
 // fits the desktop with room for a title bar. Leaves within 10 ms of a close request.
 // DIALOGO_ACEPTADO with *modo filled, DIALOGO_CANCELADO or DIALOGO_CERRADO.
 int dialogo_de_modos(const modo_elegido &preseleccion, bool exacta, modo_elegido *modo);
+// The room for a window's inside, which the dialog's first choice fits: the work area
+// less the window's frame (or a title bar's 40 pixels while the frame is not known)
+// where the window manager publishes one, else the desktop less 64 pixels for a title
+// bar and a panel; 0 x 0 where there is no desktop.
+void sitio_para_ventana(int *ancho, int *alto);
 // A driver as quimbelo.cfg stores it: "auto", "completa", "ventana", or the library's
 // four letters ("XWFS"), written into `nombre` when needed.
 const char *nombre_de_tarjeta_guardado(int tarjeta, char nombre[5]);

@@ -474,9 +474,10 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
 }
 
 // A first start that just plays: the dialog opens with "En ventana" and the largest listed
-// size that leaves the desktop room for a title bar, so ENTER gives that window; the
-// choice, driver included, is stored and opened at the next start without the dialog.
-// With -r the stored choice is selected, a full screen too, and ENTER keeps it.
+// size that leaves the desktop room for a title bar and a panel (64 pixels), or, where
+// the window manager publishes a work area, that fits it below a title bar; so ENTER gives
+// that window. The choice, driver included, is stored and opened at the next start without
+// the dialog. With -r the stored choice is selected, a full screen too, and ENTER keeps it.
 TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
 {
     struct caso {
@@ -486,9 +487,14 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
         std::vector<std::string> opciones;
         int ancho, alto;
         std::string tarjeta;
+        int area_alto = 0; // a work area of the whole width and this height from the top
     } casos[] = {
         {"primer arranque en 1280x1024", 1280, 1024, "", {}, 1280, 960, "ventana"},
         {"primer arranque en 1024x768", 1024, 768, "", {}, 800, 600, "ventana"},
+        // 1280x960 leaves 64 pixels of the desktop, but not a title bar's in a work area
+        // that a 124-pixel panel leaves.
+        {"area de trabajo de 1280x900", 1280, 1024, "", {}, 1280, 720, "ventana", 900},
+        {"area de trabajo de 1280x1000", 1280, 1024, "", {}, 1280, 960, "ventana", 1000},
         {"-r con una ventana guardada", 1024, 768, config_tamano(640, 480), {"-r"}, 640, 480,
          "ventana"},
         {"-r con pantalla completa guardada", 1280, 1024,
@@ -501,6 +507,8 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
         directorio_juego juego;
         if (!c.cfg.empty())
             escribe_fichero(juego.fichero("quimbelo.cfg"), c.cfg);
+        if (c.area_alto > 0)
+            ASSERT_TRUE(pon_area_de_trabajo(x.display, 0, 0, c.servidor_w, c.area_alto));
         for (int arranque = 0; arranque < 2; arranque++) {
             SCOPED_TRACE(arranque);
             std::vector<std::string> args{juego.exe()};
@@ -526,6 +534,81 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
                       std::to_string(c.ancho) + "x" + std::to_string(c.alto));
             EXPECT_EQ(valor_de(cfg, "tarjeta_grafica"), c.tarjeta);
         }
+    }
+}
+
+// The dialog's choices read plainly: each list's selected entry in white on a blue bar
+// (the library's own list drew it over a dotted frame that cut its letters), and every
+// size label whole beside the scroll bar ("1280x1024", not "1280x102").
+TEST(PruebaModoJuego, ElDialogoMuestraSuEleccionYLosTamaniosEnteros)
+{
+    servidor_x x(1920, 1200);
+    ASSERT_FALSE(x.display.empty());
+    directorio_juego juego;
+    proceso p({juego.exe()}, x.display, juego.ruta);
+    const std::string dialogo = espera_dialogo_de_modos(x.display);
+    ASSERT_FALSE(dialogo.empty());
+    const imagen img = captura(x.display, dialogo);
+    img.guarda_png(juego.fichero("dialogo.png"));
+    const uint32_t blanco = color_en_pantalla(255, 255, 255), azul = color_en_pantalla(0, 64, 192);
+    int azules = 0;
+    for (int y = 0; y < img.alto; y++)
+        for (int i = 0; i < img.ancho; i++)
+            azules += img.pixel(i, y) == azul;
+    // Two bars, one a row of each list.
+    EXPECT_GT(azules, 2 * 80 * 8) << "no blue bar under the selections";
+    for (const char *texto : {"En ventana", "1920x1080", "1280x1024", "1600x1200"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto));
+    }
+    pulsa_tecla(x.display, dialogo, "Escape");
+    EXPECT_EQ(p.espera(15).estado, ESTADO_DIALOGO_CANCELADO);
+}
+
+// The ENTER that accepts the first start's dialog is the dialog's alone: tapped with no
+// time held, or held past the keyboard's auto-repeat delay (the change of mode made the
+// library forget it held, and its repeats came as presses), it starts no game on the menu
+// behind; the next ENTER does.
+TEST(PruebaModoJuego, ElEnterQueAceptaElDialogoNoLlegaAlMenu)
+{
+    const struct {
+        const char *nombre;
+        int ms; // held; 0: pressed and released in one instant
+    } casos[] = {{"toque", 0}, {"toque otra vez", 0}, {"toque y van tres", 0},
+                 {"sostenido 300 ms", 300}, {"sostenido 1200 ms", 1200}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor_x x(1024, 768);
+        ASSERT_FALSE(x.display.empty());
+        directorio_juego juego(true);
+        const std::string log = juego.fichero("juego.log");
+        proceso p({juego.exe(), "-l", log}, x.display, juego.ruta);
+        const std::string dialogo = espera_dialogo_de_modos(x.display);
+        ASSERT_FALSE(dialogo.empty());
+        if (c.ms == 0) {
+            toca_tecla(x.display, dialogo, "Return");
+        } else {
+            baja_tecla(x.display, dialogo, "Return");
+            espera_ms(c.ms);
+            suelta_tecla(x.display, dialogo, "Return");
+        }
+        const std::string ventana = e2e::ventana_de_tamano(x.display, 800, 600);
+        ASSERT_FALSE(ventana.empty());
+        const auto menu = e2e::pantalla::de_tamano(800, 600);
+        ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            << "no menu";
+        espera_ms(1500);
+        EXPECT_EQ(lee_fichero(log).find(INICIO_PARTIDA), std::string::npos)
+            << "the dialog's ENTER started a game";
+        pulsa_tecla(x.display, ventana, "Return");
+        EXPECT_TRUE(espera_hasta([&] { return lee_fichero(log).find(INICIO_PARTIDA) != std::string::npos; }, 10))
+            << "the menu's own ENTER was lost";
+        // The game, the records table and the menu each leave on ESC.
+        for (int i = 0; i < 10 && p.vivo(); i++) {
+            pulsa_tecla(x.display, ventana, "Escape");
+            espera_ms(300);
+        }
+        EXPECT_EQ(p.espera(10).estado, 0);
     }
 }
 

@@ -559,6 +559,13 @@ void toca_a_la_vez(const std::string &display, const std::string &ventana,
     xdotool(display, orden);
 }
 
+bool pon_area_de_trabajo(const std::string &display, int x, int y, int ancho, int alto)
+{
+    return system((con_display(display) + QUIMBELO_PON_AREA + " " + std::to_string(x) + " " +
+                   std::to_string(y) + " " + std::to_string(ancho) + " " + std::to_string(alto))
+                      .c_str()) == 0;
+}
+
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana)
 {
     return system((con_display(display) + QUIMBELO_PIDE_CIERRE + " " + ventana).c_str()) == 0;

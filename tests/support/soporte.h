@@ -205,6 +205,9 @@ void toca_en_serie(const std::string &display, const std::string &ventana,
 // Taps the keys together in one instant: all pressed, then all released.
 void toca_a_la_vez(const std::string &display, const std::string &ventana,
                    const std::vector<std::string> &teclas);
+// Publishes a work area on the display's root window as a window manager with panels
+// does (_NET_WORKAREA).
+bool pon_area_de_trabajo(const std::string &display, int x, int y, int ancho, int alto);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool pide_cierre_ventana(const std::string &display, const std::string &ventana);
 
