@@ -172,10 +172,10 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
 // The records screen shows the place won: after ENTER the new row stands on its band for
 // two seconds before the menu, or until a key, which then reaches nothing on the menu. A
 // second record in the run offers the first one's name selected: the first letter typed
-// replaces it. With no level at all a game ends at once with 0 points, which beat a table
-// of negative ones.
+// replaces it. Two games lost at once beat a table of negative scores.
 TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
 {
+    prepara_nivel_rapido(d.ruta);
     guarda_records(d.fichero("quimbelo.rec"), {-10, -20, -30, -40, -50, -60, -70, -80});
     arranca();
     const int k = p.aumento_records();
@@ -187,38 +187,35 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
         return img.pixel(ANCHO / 2 - 48 * k, p.fila_record(slot) - k) ==
                color_en_pantalla(0, 64, 192);
     };
-    auto abre_records = [&] {
-        ASSERT_TRUE(elige(x.display, ventana, p, 0));
-        pulsa("Return");
-    };
 
     // ---- The first record of the run: nothing offered, the band for two seconds.
-    abre_records();
-    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, 0, "ANA", "ANA"));
-    EXPECT_FALSE(seleccionado(foto(), 0));
+    const int primero = pierde_partida();
+    ASSERT_GE(primero, 0) << "no name entry after the game";
+    ASSERT_TRUE(escribe_nombre(x.display, ventana, p, primero, "ANA", "ANA"));
+    EXPECT_FALSE(seleccionado(foto(), primero));
     pulsa_tecla(x.display, ventana, "Return", 0);
     const auto enter = std::chrono::steady_clock::now();
-    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), 0); }, 1)) << "no band on the new row";
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), primero); }, 1)) << "no band on the new row";
     foto().guarda_png(d.fichero("puesto.png"));
     std::this_thread::sleep_until(enter + std::chrono::milliseconds(1200));
     imagen aun = foto();
-    EXPECT_TRUE(banda(aun, 0) && p.seleccion_menu(aun) < 0) << "the band went before its time";
+    EXPECT_TRUE(banda(aun, primero) && p.seleccion_menu(aun) < 0) << "the band went before its time";
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 5)) << "no menu";
 
     // ---- The second: "ANA" offered selected, replaced by the first letter; a key ends
     // the band at once and moves nothing on the menu.
-    abre_records();
-    ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, p, 1));
+    const int segundo = pierde_partida();
+    ASSERT_GE(segundo, 0) << "no name entry after the second game";
     imagen ofrecido = foto();
     ofrecido.guarda_png(d.fichero("ofrecido.png"));
-    EXPECT_TRUE(p.nombre_en_fila(ofrecido, 1, "ANA"));
-    EXPECT_TRUE(seleccionado(ofrecido, 1)) << "the name offered is not shown selected";
+    EXPECT_TRUE(p.nombre_en_fila(ofrecido, segundo, "ANA"));
+    EXPECT_TRUE(seleccionado(ofrecido, segundo)) << "the name offered is not shown selected";
     escribe_teclas(x.display, ventana, "B");
-    ASSERT_TRUE(espera_hasta([&] { return !seleccionado(foto(), 1); }, 5));
-    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), 1, "B") &&
-                                          !p.nombre_en_fila(foto(), 1, "ANAB"); }, 5));
+    ASSERT_TRUE(espera_hasta([&] { return !seleccionado(foto(), segundo); }, 5));
+    EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), segundo, "B") &&
+                                          !p.nombre_en_fila(foto(), segundo, "ANAB"); }, 5));
     pulsa_tecla(x.display, ventana, "Return", 0);
-    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), 1); }, 1)) << "no band on the new row";
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), segundo); }, 1)) << "no band on the new row";
     const auto down = std::chrono::steady_clock::now();
     pulsa("Down");
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";
@@ -227,8 +224,8 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
     EXPECT_EQ(p.seleccion_menu(foto()), 0) << "the key that ended the band moved the menu";
     ASSERT_EQ(sal(), 0);
     auto tabla = lee_records(d.fichero("quimbelo.rec"));
-    EXPECT_EQ(tabla[0].second, "ANA");
-    EXPECT_EQ(tabla[1].second, "B");
+    EXPECT_EQ(tabla[segundo].second, "B");
+    EXPECT_EQ(tabla[primero == segundo ? primero + 1 : primero].second, "ANA");
 }
 
 } // namespace
