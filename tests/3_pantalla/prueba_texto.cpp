@@ -1,7 +1,10 @@
 // prueba_texto.cpp -- outlined text: outline, stretch, opaque and transparent backgrounds.
-#include "comun_display.h"
+#include "soporte.h"
 
 #include "diagnostico.h"
+#include "pantalla.h"
+
+#include <allegro.h>
 
 namespace {
 

@@ -135,12 +135,12 @@ TEST_F(BucleDeJuego, EscapeTerminaLaPartida)
     guarda_nivel(d.fichero("levels/mapa01.pcx"), {{0, 0}}, 3);
     arranca_y_juega();
     // Play reads ESC from the key buffer, also pressed while the level was loading.
-    ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
+    ASSERT_TRUE(espera_en_log(NIVEL_CARGADO)) << log();
     // It asks first; the second ESC ends the game.
     ASSERT_TRUE(e2e::termina_partida(x.display, ventana, e2e::pantalla::de_tamano(320, 200)));
     ASSERT_TRUE(espera_en_log(FIN_PARTIDA, 10)) << log();
     auto partida = lineas_partida();
-    EXPECT_FALSE(solo(partida, "recoge_entrada_usuario: el usuario pulso la tecla de escape").empty());
+    EXPECT_FALSE(solo(partida, ESCAPE_EN_LOG).empty());
     EXPECT_TRUE(solo(partida, "El nivel").empty()) << "no other level was tried";
     EXPECT_EQ(solo(partida, "carga_mapa_ladrillos: cargando").size(), 1u);
     EXPECT_EQ(solo(partida, "bucle_juego: se salio"), std::vector<std::string>{FIN_PARTIDA + "0"});
@@ -298,7 +298,7 @@ TEST_F(BucleDeJuego, PartidaEnteraSinTeclasTrazaLasMismasLineas)
     const std::vector<std::string> esperadas = {
         "bucle_juego: inicializando datos partida",
         "carga_mapa_ladrillos: cargando mapa00.pcx",
-        "carga_mapa_ladrillos: mapa obtenido correctamente.",
+        NIVEL_CARGADO,
         "colision #1 en 111x84, angulo_col: 32, angulo 71, direccion -11204 -64571",
         "colision #2 en 111x84, movimiento vertical permitido: dx:0 dy:1, nuevo angulo 185",
         "elimina_ladrillo: borrando 22,16 de color 9",
@@ -359,8 +359,7 @@ TEST_F(BucleDeJuego, F10SostenidoSaltaUnSoloNivel)
     for (const char *f : {"levels/mapa00.pcx", "levels/mapa01.pcx", "levels/mapa02.pcx", "levels/mapa03.pcx"})
         guarda_nivel(d.fichero(f), {{0, 0}}, 3);
     arranca_y_juega();
-    const std::string CARGADO = "carga_mapa_ladrillos: mapa obtenido correctamente.";
-    auto cargados = [&] { return solo(lineas_partida(), CARGADO).size(); };
+    auto cargados = [&] { return solo(lineas_partida(), NIVEL_CARGADO).size(); };
     ASSERT_TRUE(espera_hasta([&] { return cargados() == 1; }, 10)) << log();
     baja_tecla(x.display, ventana, "F10");
     EXPECT_TRUE(espera_hasta([&] { return cargados() == 2; }, 5)) << "F10 did not skip the level";
@@ -388,7 +387,7 @@ TEST_F(BucleDeJuego, SenalEnJuegoAbandonaSinPantallaDeRecords)
     for (const char *f : {"quimbelo.cfg", "quimbelo.rec"})
         std::filesystem::last_write_time(d.fichero(f), antes);
     arranca_y_juega();
-    ASSERT_TRUE(espera_en_log("carga_mapa_ladrillos: mapa obtenido correctamente.")) << log();
+    ASSERT_TRUE(espera_en_log(NIVEL_CARGADO)) << log();
     kill(juego->pid(), SIGTERM);
     auto r = juego->espera(5);
     EXPECT_TRUE(r.a_tiempo);

@@ -91,7 +91,7 @@ TEST_F(PruebaNiveles, TamaniosDeImagen)
         auto l = lineas_log();
         l.erase(l.begin(), l.begin() + long(antes));
         EXPECT_TRUE(hay_linea(l, "carga_mapa_ladrillos: cargando '" + r + "'"));
-        EXPECT_EQ(hay_linea(l, "carga_mapa_ladrillos: mapa obtenido correctamente."), c.cargada);
+        EXPECT_EQ(hay_linea(l, NIVEL_CARGADO), c.cargada);
         if (c.linea.empty()) {
             EXPECT_FALSE(hay_linea(l, "recortando"));
         } else {

@@ -288,7 +288,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     pulsa_tecla(display, ventana, "Return");
     bool nivel = espera_hasta(
         [&] {
-            return lee_fichero(fichero_log).find("carga_mapa_ladrillos: mapa obtenido correctamente.",
+            return lee_fichero(fichero_log).find(NIVEL_CARGADO,
                                                  desde) != std::string::npos;
         },
         15);

@@ -90,6 +90,32 @@ bool espera_entrada_de_nombre(const std::string &display, const std::string &ven
 bool escribe_nombre(const std::string &display, const std::string &ventana, const pantalla &p,
                     int slot, const std::string &texto, const std::string &mostrado);
 
+// A game in a private X server's window, with the hands and eyes each session uses: the
+// window's screenshot, a key pressed, the log file the game was started with (-l
+// juego.log), and the way out through the menu.
+class EnVentana : public JuegoEnVentana {
+protected:
+    using JuegoEnVentana::JuegoEnVentana;
+    imagen foto() { return captura(x.display, ventana); }
+    void pulsa(const std::string &tecla, int ms = 150) { pulsa_tecla(x.display, ventana, tecla, ms); }
+    std::string log(const std::string &nombre = "juego.log") const
+    {
+        return lee_fichero(d.fichero(nombre));
+    }
+    bool en_log(const std::string &texto, int veces = 1) const
+    {
+        return cuenta(log(), texto) >= veces;
+    }
+    // ESC on the menu, and the exit status of the end it brings (-1 when none came).
+    int sal()
+    {
+        pulsa("Escape");
+        auto r = juego->espera(15);
+        EXPECT_TRUE(r.a_tiempo);
+        return r.estado;
+    }
+};
+
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);
 

@@ -24,13 +24,11 @@ void prepara_nivel_rapido(const std::string &dir)
                                               {2, 25, 25, 0}});
 }
 
-class NombreEnVentana : public JuegoEnVentana {
+class NombreEnVentana : public EnVentana {
 protected:
-    NombreEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    NombreEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
 
-    imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
     bool muestra_caja(const imagen &img, int slot) const
     {
         return p.cursor_de_nombre(img, slot) >= 0;
@@ -81,13 +79,6 @@ protected:
         return slot >= 0 && espera_entrada_de_nombre(x.display, ventana, p, slot) ? slot : -1;
     }
 
-    int sal()
-    {
-        pulsa("Escape");
-        auto r = juego->espera(15);
-        EXPECT_TRUE(r.a_tiempo);
-        return r.estado;
-    }
 
     void TearDown() override
     {

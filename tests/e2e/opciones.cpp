@@ -35,9 +35,9 @@ void tecla_sin_ventana(const std::string &display, const std::string &tecla)
     salida_de("DISPLAY=" + display + " xdotool keydown " + tecla + " sleep 0.15 keyup " + tecla);
 }
 
-class OpcionesEnVentana : public JuegoEnVentana {
+class OpcionesEnVentana : public EnVentana {
 protected:
-    OpcionesEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    OpcionesEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
     const uint32_t azul = color_en_pantalla(0, 128, 255);
     const uint32_t amarillo = color_en_pantalla(255, 255, 0);
@@ -48,10 +48,6 @@ protected:
             captura(x.display).guarda_png(d.fichero("fallo.png"));
         unsetenv("ALSA_CONFIG_PATH");
     }
-    imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
-    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
     std::string cfg(const std::string &clave) const { return valor_config(d.fichero("quimbelo.cfg"), clave); }
 
     void arranca(const std::string &extra_cfg = "")

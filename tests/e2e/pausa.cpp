@@ -28,10 +28,10 @@ void prepara_dos_niveles(const std::string &dir)
 }
 
 // A game in a W x H window, with what its tests read off the screen and the log.
-class PartidaEnVentana : public JuegoEnVentana {
+class PartidaEnVentana : public EnVentana {
 protected:
     PartidaEnVentana(int ancho, int alto)
-        : JuegoEnVentana(ancho, alto), p(pantalla::de_tamano(ancho, alto))
+        : EnVentana(ancho, alto), p(pantalla::de_tamano(ancho, alto))
     {
     }
     const pantalla p;
@@ -39,10 +39,6 @@ protected:
     const uint32_t panel = color_en_pantalla(0, 0, 85);
     const uint32_t blanco = color_en_pantalla(255, 255, 255);
 
-    imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
-    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
 
     void arranca_juego()
     {
@@ -139,7 +135,7 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
 
     arranca_partida();
     // ---- P while the ball flies toward the first brick.
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     // At once: the flight has just begun, a second's flight from the brick.
     ASSERT_TRUE(espera_hasta([&] { return !pelota_en_el_saque(foto()); }, 5)) << "no serve";
     pulsa("p");
@@ -169,7 +165,7 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     EXPECT_FALSE(muestra_puntos(superado));
 
     // ---- The second level's serve: the focus goes to another window and comes back.
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, 2); }, 10));
     ASSERT_TRUE(espera_hasta([&] { return pelota_en_el_saque(foto()); }, 5));
     proceso ventana_ajena({"/usr/bin/xlogo", "-geometry", "100x100+500+300"}, x.display, d.ruta);
     std::string logo;
@@ -209,9 +205,9 @@ TEST_F(PausaEnVentana, SaltarLosNivelesConF10NoEsUnaVictoria)
 {
     prepara_dos_niveles(d.ruta);
     arranca_partida();
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     pulsa("F10");
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", 2); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, 2); }, 10));
     pulsa("F10");
     imagen fin;
     auto mensaje_final = [&] { fin = foto(); return muestra_titulo(fin) && muestra_puntos(fin); };
@@ -283,7 +279,7 @@ TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
     EXPECT_FALSE(en_log(INICIO_PARTIDA)) << "ENTER on the help started a game";
 
     pulsa("Return");
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     ASSERT_TRUE(espera_hasta([&] { return !pelota_en_el_saque(foto()); }, 5)) << "no serve";
     pulsa("F1");
     ASSERT_TRUE(espera_hasta([&] { return muestra_ayuda(foto()); }, 3)) << "no help in play";
@@ -354,7 +350,7 @@ TEST_F(PausaEnVentana, EscapeDesdeLaPausaTerminaLaPartida)
 {
     prepara_dos_niveles(d.ruta);
     arranca_partida();
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     pulsa("p");
     ASSERT_TRUE(espera_hasta([&] { return muestra_pausa(foto()); }, 3));
     pulsa("Escape");

@@ -334,7 +334,7 @@ TEST(Percances, ServidorXQueMuereGuardaYTerminaConSuEstado)
         } else {
             ASSERT_TRUE(espera_hasta(
                 [&] {
-                    return lee_fichero(log).find("carga_mapa_ladrillos: mapa obtenido correctamente.") !=
+                    return lee_fichero(log).find(NIVEL_CARGADO) !=
                            std::string::npos;
                 },
                 15));

@@ -14,15 +14,12 @@ namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
 
-class RatonEnVentana : public JuegoEnVentana {
+class RatonEnVentana : public EnVentana {
 protected:
-    RatonEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    RatonEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
     const int banda = ALTO / 7; // the menu's entries take bands 1, 3 and 5 of seven
 
-    imagen foto() { return captura(x.display, ventana); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
-    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
     void apunta(int cx, int cy) { mueve_raton(x.display, ventana, cx, cy); }
     // The pointer over the middle of a menu entry, a little off the last place so it moves.
     void apunta_opcion(int k, int dx = 0) { apunta(ANCHO / 2 + dx, (2 * k + 1) * banda + banda / 2); }
@@ -142,7 +139,7 @@ TEST_F(RatonEnVentana, LaRaquetaSigueAlPunteroOculto)
     guarda_records(d.fichero("quimbelo.rec"), {-1, -2, -3, -4, -5, -6, -7, -8});
     arranca();
     pulsa_tecla(x.display, ventana, "Return");
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     ASSERT_TRUE(raqueta_en(125)) << "no paddle at the serve";
 
     const int fila = p.origen_y + p.escala * 100;

@@ -15,15 +15,11 @@ namespace {
 constexpr int ANCHO = 640, ALTO = 480;
 const std::string ESCAPE_EN_LOG = "recoge_entrada_usuario: el usuario pulso la tecla de escape";
 
-class ReglasEnVentana : public JuegoEnVentana {
+class ReglasEnVentana : public EnVentana {
 protected:
-    ReglasEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    ReglasEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
 
-    imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
-    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
 
     void arranca(const std::string &reglas)
     {
@@ -45,7 +41,7 @@ protected:
     void empieza_partida(int partidas = 1)
     {
         pulsa("Return");
-        ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido", partidas); }, 10));
+        ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, partidas); }, 10));
     }
     void sal(int partidas = 1)
     {

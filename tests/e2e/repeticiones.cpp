@@ -32,21 +32,11 @@ std::vector<std::string> partida(const std::string &log, int k)
     return r;
 }
 
-class RepeticionEnVentana : public JuegoEnVentana {
+class RepeticionEnVentana : public EnVentana {
 protected:
-    RepeticionEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    RepeticionEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
 
-    imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
-    std::string log(const std::string &nombre = "juego.log") const
-    {
-        return lee_fichero(d.fichero(nombre));
-    }
-    bool en_log(const std::string &texto, int veces = 1) const
-    {
-        return cuenta(log(), texto) >= veces;
-    }
 
     void arranca(const std::vector<std::string> &mas = {})
     {
@@ -177,7 +167,7 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
     arranca();
     al_menu();
     pulsa("Return");
-    ASSERT_TRUE(espera_hasta([&] { return en_log("carga_mapa_ladrillos: mapa obtenido"); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     persigue_la_pelota(14, con_efecto);
     // The game may have ended on its own meanwhile; ESC then cuts the last message short.
     // In play it asks first, and a second ESC answers.
@@ -189,7 +179,8 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
     }
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 10)) << log();
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15)) << "no records";
-    espera_ms(300); // keys typed before the entry starts are dropped
+    // Keys typed before the entry starts are dropped.
+    ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, p, 0));
     escribe_teclas(x.display, ventana, "Ana");
     pulsa("Return");
     al_menu();
@@ -212,8 +203,8 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
     pulsa("Down");
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 1; }, 5));
     pulsa("Return");
-    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
-    espera_ms(300); // keys pressed before the table waits for them are dropped
+    // Keys pressed before the table waits for them are dropped.
+    ASSERT_TRUE(espera_records_descubiertos(x.display, ventana, p));
     EXPECT_EQ(marca_primera_fila(foto()) > 4, con_efecto) << "the mark beside the name";
     pulsa("Down");
     pulsa("Return");
@@ -224,8 +215,7 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA, 2); }, 60)) << log();
     EXPECT_EQ(partida(log(), 1), jugada);
     // Back to the table; a click on the row plays it too, and ESC ends that at once.
-    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 15));
-    espera_ms(300);
+    ASSERT_TRUE(espera_records_descubiertos(x.display, ventana, p));
     salida_de("DISPLAY=" + x.display + " xdotool mousemove --window " + ventana + " 300 " +
               std::to_string(p.fila_record(0) + 4 * p.aumento_records()) + " click 1");
     ASSERT_TRUE(espera_hasta([&] { return en_log("mira_record: viendo la partida", 2); }, 10));
@@ -283,7 +273,7 @@ TEST_F(RepeticionEnVentana, SaltoYAbandonoEntreNivelesSeRepiten)
     pulsa("Escape");
     ASSERT_EQ(juego->espera(15).estado, 0);
     const auto jugada = partida(log(), 0);
-    EXPECT_EQ(cuenta(log(), "carga_mapa_ladrillos: mapa obtenido"), 3) << log();
+    EXPECT_EQ(cuenta(log(), NIVEL_CARGADO), 3) << log();
     // Left at the message, not in play: no frame of the game read that ESC.
     for (const auto &l : jugada)
         EXPECT_EQ(l.find("pulso la tecla de escape"), std::string::npos) << l;

@@ -24,7 +24,6 @@ using namespace e2e;
 namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
-const std::string MAPA_CARGADO = "carga_mapa_ladrillos: mapa obtenido";
 
 // ---- The captured sound -------------------------------------------------------------------
 // ALSA's own configuration, then a default device that writes what it is given into a
@@ -224,14 +223,14 @@ void prepara_niveles(const std::string &dir, bool con_tercero)
     guarda_records(dir + "/quimbelo.rec", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
 }
 
-class SonidoEnVentana : public JuegoEnVentana {
+class SonidoEnVentana : public EnVentana {
 protected:
-    SonidoEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    SonidoEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
 
     void SetUp() override
     {
-        JuegoEnVentana::SetUp();
+        EnVentana::SetUp();
         asegura_allegro();
     }
     void TearDown() override
@@ -242,9 +241,6 @@ protected:
     }
 
     std::string wav() const { return d.fichero("captura.wav"); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
-    bool en_log(const std::string &texto, int veces = 1) const { return cuenta(log(), texto) >= veces; }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
 
     // The game with this ALSA configuration and `sonido` stored as given ("" for none).
     void arranca(const std::string &asound, const std::string &sonido)
@@ -274,7 +270,7 @@ protected:
         pulsa("Up");
         EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
         pulsa("Return");
-        EXPECT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO, 3); }, 30)) << log();
+        EXPECT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, 3); }, 30)) << log();
         EXPECT_TRUE(espera_hasta(
             [&] {
                 if (en_log(FIN_PARTIDA))
@@ -375,7 +371,7 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
     pulsa("s");    // off
     pulsa("Return");
-    ASSERT_TRUE(espera_hasta([&] { return en_log(MAPA_CARGADO); }, 10));
+    ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
     // In the pause during the first serve: on, shown on the scoreboard; then resumed.
     pulsa("p");
     espera_ms(300);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int ANCHO = 640, ALTO = 480;
 constexpr int TOQUES = 500;
-const std::string ESCAPE_EN_LOG = "recoge_entrada_usuario: el usuario pulso la tecla de escape";
-const std::string NIVEL_CARGADO = "carga_mapa_ladrillos: mapa obtenido correctamente.";
 
 // The paddle as the game moves it: one step of a tick with an arrow held, kept inside
 // the playfield, drawn from its centre rounded to the nearest pixel.
@@ -30,15 +28,13 @@ struct raqueta {
     int izquierda() const { return (x >> 16) + ((x >> 15) & 1) - 20; }
 };
 
-class ToquesEnVentana : public JuegoEnVentana {
+class ToquesEnVentana : public EnVentana {
 protected:
-    ToquesEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    ToquesEnVentana() : EnVentana(ANCHO, ALTO) {}
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
     std::mt19937 azar{21};
     int toques = 0; // taps sent and checked so far
 
-    imagen foto() { return captura(x.display, ventana); }
-    std::string log() const { return lee_fichero(d.fichero("juego.log")); }
 
     // The paddle's left edge in playfield pixels, read on its middle row; -1 if not shown.
     int raqueta_en_pantalla(const imagen &img) const

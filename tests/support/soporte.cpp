@@ -207,6 +207,8 @@ std::vector<std::string> lineas_de(const std::string &texto)
 
 const std::string INICIO_PARTIDA = "bucle_juego: inicializando datos partida";
 const std::string FIN_PARTIDA = "bucle_juego: se salio del bucle de juego. Puntos: ";
+const std::string NIVEL_CARGADO = "carga_mapa_ladrillos: mapa obtenido correctamente.";
+const std::string ESCAPE_EN_LOG = "recoge_entrada_usuario: el usuario pulso la tecla de escape";
 
 std::vector<std::string> lineas_partida(const std::string &log)
 {

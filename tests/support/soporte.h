@@ -39,6 +39,10 @@ std::vector<std::string> lineas_de(const std::string &texto); // split at '\n'
 // in a log's text, from its opening line to its end line.
 extern const std::string INICIO_PARTIDA; // "bucle_juego: inicializando datos partida"
 extern const std::string FIN_PARTIDA;    // "bucle_juego: se salio del bucle de juego. Puntos: "
+// A level's map loaded, and ESC read in play: the lines the tests count levels and
+// leavings by.
+extern const std::string NIVEL_CARGADO; // "carga_mapa_ladrillos: mapa obtenido correctamente."
+extern const std::string ESCAPE_EN_LOG; // "recoge_entrada_usuario: el usuario pulso la tecla de escape"
 std::vector<std::string> lineas_partida(const std::string &log);
 
 // Polls the condition every 50 ms until it holds or the time is up (checked once more then).

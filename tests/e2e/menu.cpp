@@ -1,4 +1,4 @@
-// prueba_menu.cpp -- the menu and the records screen as a player meets them, in a real window.
+// menu.cpp -- the menu and the records screen as a player meets them, in a real window.
 #include "e2e.h"
 
 #include <allegro.h>
@@ -33,9 +33,9 @@ void guarda_nivel_rapido(const std::string &ruta)
     });
 }
 
-class MenuEnVentana : public JuegoEnVentana {
+class MenuEnVentana : public e2e::EnVentana {
 protected:
-    MenuEnVentana() : JuegoEnVentana(ANCHO, ALTO) {}
+    MenuEnVentana() : EnVentana(ANCHO, ALTO) {}
 
     void pon_records(const std::array<int, 8> &puntos)
     {
@@ -60,7 +60,6 @@ protected:
     {
         return espera_hasta([&] { return muestra_tabla(pantalla()); }, s);
     }
-    void pulsa(const std::string &tecla) { pulsa_tecla(x.display, ventana, tecla); }
     void toca(const std::string &tecla, int veces = 1) { toca_tecla(x.display, ventana, tecla, veces); }
 
     // Both files dated long ago, so that a write at the end of the run shows.

@@ -1,4 +1,5 @@
-// comun_display.h -- display test fixture: a game record on memory bitmaps, the erase lists.
+// comun_fotograma.h -- the frame tests' fixture: a game record on memory bitmaps, the
+// erase lists.
 #pragma once
 
 #include "soporte.h"

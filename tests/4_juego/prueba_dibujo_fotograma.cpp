@@ -1,5 +1,5 @@
-// prueba_pantalla.cpp -- back-buffer drawing: brick outlines and colours, ball and paddle.
-#include "comun_display.h"
+// prueba_dibujo_fotograma.cpp -- the frame's back-buffer drawing: brick outlines and colours, ball and paddle.
+#include "comun_fotograma.h"
 
 #include "diagnostico.h"
 

@@ -1,9 +1,9 @@
-// sonda_display.cpp -- probe the X server tests run: real modes and a frame of play.
-//   sonda_display modos <cfg> <ancho>x<alto>...   one line per size
-//   sonda_display cuadro <cfg>                    640 x 480 frame, then "listo"
-//   sonda_display dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog
-//   sonda_display filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
-//   sonda_display secuencia <cfg> <pcx>           640 x 480 frames of play, then in <pcx>
+// sonda_pantalla.cpp -- probe the X server tests run: real modes and a frame of play.
+//   sonda_pantalla modos <cfg> <ancho>x<alto>...   one line per size
+//   sonda_pantalla cuadro <cfg>                    640 x 480 frame, then "listo"
+//   sonda_pantalla dialogo <cfg> <ancho>x<alto>    as after "-r": the mode dialog
+//   sonda_pantalla filtro <cfg> <tarjeta>:<ancho>x<alto>:<bits>...   the dialog's filter
+//   sonda_pantalla secuencia <cfg> <pcx>           640 x 480 frames of play, then in <pcx>
 //                                                 the picture a full repaint would show
 #include "diagnostico.h"
 #include "pantalla.h"

@@ -1,4 +1,4 @@
-// prueba_modo_x.cpp -- the display on a real X server: modes, layout, a photographed frame.
+// modo_grafico.cpp -- the display on a real X server: modes, layout, a photographed frame.
 #include "e2e.h"
 #include "soporte.h"
 

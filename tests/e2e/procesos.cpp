@@ -1,4 +1,4 @@
-// prueba_procesos.cpp -- whole runs of the real game: exit statuses, the texts
+// procesos.cpp -- whole runs of the real game: exit statuses, the texts
 // the player is shown at the end, the log file of a run and where the game keeps
 // its files.
 #include "soporte.h"
