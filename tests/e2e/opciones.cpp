@@ -116,6 +116,8 @@ struct caso_opcion {
 };
 
 const std::vector<caso_opcion> CASOS_OPCIONES = {
+    {"reglas con efecto", REGLAS, {"Right"}, "reglas", "con_efecto"},
+    {"reglas ida y vuelta", REGLAS, {"Left", "Left"}, "reglas", ""},
     {"sonido con ENTER", SONIDO, {"Return"}, "sonido", "0"},
     {"volumen con flechas", VOLUMEN, {"Left", "Left", "Left", "Right"}, "volumen", "80"},
     {"volumen con el raton", VOLUMEN, {"clic-"}, "volumen", "90"},
@@ -126,7 +128,7 @@ const std::vector<caso_opcion> CASOS_OPCIONES = {
 
 TEST_F(OpcionesEnVentana, CadaOpcionSeAplicaYSeGuarda)
 {
-    const char *claves[] = {"sonido", "volumen", "velocidad_saque"};
+    const char *claves[] = {"reglas", "sonido", "volumen", "velocidad_saque"};
     for (const auto &c : CASOS_OPCIONES) {
         SCOPED_TRACE(c.nombre);
         arranca();
@@ -159,8 +161,8 @@ TEST_F(OpcionesEnVentana, CadaOpcionSeAplicaYSeGuarda)
     }
 }
 
-// The rules are the player's choice too: the options turn them over (their meaning and
-// their key in quimbelo.cfg are the rules' own); the mouse picks the row and VOLVER.
+// The mouse picks a row, turns the rules over with a click, and VOLVER goes back without
+// reaching the menu behind.
 TEST_F(OpcionesEnVentana, ElRatonEligeFilasYVuelve)
 {
     arranca();
