@@ -128,7 +128,7 @@ protected:
         ASSERT_TRUE(espera_hasta([&] { return log().find("elimina_ladrillo") != std::string::npos; },
                                  30))
             << log();
-        pulsa_tecla(x.display, ventana, "Escape");
+        ASSERT_TRUE(termina_partida(x.display, ventana, pantalla::de_tamano(ANCHO, ALTO)));
         ASSERT_TRUE(espera_hasta([&] { return log().find(FIN_PARTIDA) != std::string::npos; }, 20))
             << log();
     }
