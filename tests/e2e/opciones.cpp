@@ -412,4 +412,29 @@ TEST_F(OpcionesEnVentana, F11EnCadaPantallaLaDibujaDeNuevo)
     sal();
 }
 
+// A game served fast replays with its own serve: --repeticion of it, with the slow serve
+// chosen meanwhile, traces the game line for line.
+TEST_F(OpcionesEnVentana, LaRepeticionSacaComoLaPartida)
+{
+    prepara_nivel(d.ruta);
+    arranca("velocidad_saque = rapida\n");
+    pulsa("Return");
+    ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 60)) << log();
+    const auto jugada = lineas_partida(log());
+    ASSERT_GT(jugada.size(), 10u);
+    sal();
+    ASSERT_TRUE(existe_fichero(d.fichero("repeticiones/ultima.qrp")));
+
+    fs::remove(d.fichero("juego.log"));
+    escribe_fichero(d.fichero("quimbelo.cfg"),
+                    config_tamano(ANCHO, ALTO) + "velocidad_saque = lenta\n");
+    juego = std::make_unique<proceso>(
+        std::vector<std::string>{d.exe(), "-l", "juego.log", "--repeticion", "repeticiones/ultima.qrp"},
+        x.display, d.ruta);
+    auto r = juego->espera(90);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(lineas_partida(log()), jugada);
+}
+
 } // namespace
