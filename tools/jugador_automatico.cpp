@@ -13,7 +13,6 @@ namespace {
 
 constexpr fixed PIXEL = 1 << 16;
 constexpr int32_t LIMITE_PREVISION = 3000; // ticks a foreseen flight may last
-constexpr int8_t FLECHA = 127;
 
 // What the player has worked out for the ball's current flight.
 struct plan_jugador {
@@ -110,7 +109,7 @@ void planea(const datos_juego *real)
     fixed x = llegada.pelota_x;
     plan.destino_x = x < (20 << 16) ? (20 << 16) : x > (230 << 16) ? (230 << 16) : x;
 
-    const int8_t opciones[3] = {0, -FLECHA, FLECHA};
+    const int8_t opciones[3] = {0, -MOVIMIENTO_FLECHA, MOVIMIENTO_FLECHA};
     int32_t mejor = -1;
     int empatadas = 0;
     int8_t elegidas[3] = {0, 0, 0};
@@ -141,9 +140,9 @@ int8_t decide_mov_x(datos_juego *datos)
         return plan.flecha;
     fixed falta = plan.destino_x - datos->raqueta_x;
     if (falta > PIXEL)
-        return FLECHA;
+        return MOVIMIENTO_FLECHA;
     if (falta < -PIXEL)
-        return -FLECHA;
+        return -MOVIMIENTO_FLECHA;
     return 0;
 }
 

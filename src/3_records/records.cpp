@@ -23,7 +23,6 @@ constexpr const char *SECCION_RECORDS = "hiscore";
 constexpr const char *NOMBRE_POR_DEFECTO = "Zoilo Trax";
 constexpr int TAM_CLAVE = 256;
 constexpr const char *CON_EFECTO = "con_efecto"; // the value of reglasN; missing: classic
-constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 
 struct record {
     int32_t puntos;

@@ -10,6 +10,9 @@ constexpr int LONG_NOMBRE = 24; // characters of a name
 // Bytes of a name buffer: 24 characters of up to four bytes each in UTF-8, and the zero.
 constexpr int TAM_NOMBRE = 4 * LONG_NOMBRE + 1;
 
+// The built-in table's scores, for a first start or a missing entry.
+constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
+
 extern int32_t records_puntos[NUM_RECORDS];          // best first
 extern char records_nombres[NUM_RECORDS][TAM_NOMBRE];
 // Whether each entry's game was played under the aiming rules ("con efecto"), shown by a

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int MOVIMIENTO = 127;
 constexpr int MAXIMO_TOQUES = 100; // steps of presses waiting for ticks, each way
 
 // The keys whose presses the menu and play act on.
@@ -99,13 +98,13 @@ void recoge_entrada_en_partida(datos_juego *datos)
     poll_keyboard();
     // Right is tested last, so with both arrows held the paddle goes right.
     if (key[KEY_LEFT])
-        datos->mov_x = -MOVIMIENTO;
+        datos->mov_x = -MOVIMIENTO_FLECHA;
     if (key[KEY_RIGHT])
-        datos->mov_x = MOVIMIENTO;
+        datos->mov_x = MOVIMIENTO_FLECHA;
     if (key[KEY_UP])
-        datos->mov_y -= MOVIMIENTO;
+        datos->mov_y -= MOVIMIENTO_FLECHA;
     if (key[KEY_DOWN])
-        datos->mov_y += MOVIMIENTO;
+        datos->mov_y += MOVIMIENTO_FLECHA;
     if (key[KEY_ENTER])
         datos->botones |= 1;
 

@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr int ULTIMO_FICHERO = 50;    // past this file number a failed load ends the game
+// A level file beside the executable: the folder, then the file counted from 0 (mapa00.pcx
+// is level 1).
+constexpr const char *FORMATO_RUTA_NIVEL = "%s/levels/mapa%02d.pcx";
+
+constexpr int ULTIMO_FICHERO = ULTIMO_NIVEL - 1; // past this file a failed load ends the game
 constexpr long TAM_CABECERA_PCX = 128;
 constexpr long TAM_PALETA_PCX = 769; // marker byte + 256 RGB triples
 constexpr int MARCA_PALETA_PCX = 0x0C;
@@ -202,7 +206,7 @@ bool existe_nivel(int numero)
         return false;
     char ruta[TAM_RUTA], conversion[TAM_RUTA];
     const int necesarios =
-        snprintf(ruta, sizeof ruta, "%s/levels/mapa%02d.pcx", directorio_programa, numero - 1);
+        snprintf(ruta, sizeof ruta, FORMATO_RUTA_NIVEL, directorio_programa, numero - 1);
     if (necesarios < 0 || necesarios >= static_cast<int>(sizeof ruta))
         return false;
     const char *nativa = ruta_para_sistema(ruta, conversion, sizeof conversion);
@@ -217,7 +221,7 @@ int carga_nivel(datos_juego *datos, int *nivel)
     }
     char ruta[TAM_RUTA];
     const int necesarios =
-        snprintf(ruta, sizeof ruta, "%s/levels/mapa%02d.pcx", directorio_programa, *nivel);
+        snprintf(ruta, sizeof ruta, FORMATO_RUTA_NIVEL, directorio_programa, *nivel);
     (*nivel)++;
     if (*nivel > ULTIMO_FICHERO)
         datos->estado |= JUEGO_ABANDONO;

@@ -61,6 +61,13 @@ constexpr int COLUMNA_SAQUE = ANCHO_CAMPO / 2; // the ball's and paddle's centre
 constexpr int FILA_SAQUE = 170;   // the ball's centre at a serve, 20 pixels above the paddle
 constexpr fixed RADIO_PELOTA = (LADO_PELOTA / 2) << 16;    // centre to edge, 16.16
 constexpr fixed MEDIA_RAQUETA = (ANCHO_RAQUETA / 2) << 16; // centre to end, 16.16
+constexpr fixed ANCHO_CAMPO_FIJO = ANCHO_CAMPO << 16;      // the playfield, 16.16
+constexpr fixed ALTO_CAMPO_FIJO = ALTO_CAMPO << 16;
+// The paddle's centre stays within these columns: the whole paddle inside the field.
+constexpr int CENTRO_MINIMO_RAQUETA = ANCHO_RAQUETA / 2;
+constexpr int CENTRO_MAXIMO_RAQUETA = ANCHO_CAMPO - ANCHO_RAQUETA / 2;
+// mov_x (and mov_y) with an arrow held, and in a recorded frame.
+constexpr int8_t MOVIMIENTO_FLECHA = 127;
 
 // ---- Rule sets ------------------------------------------------------------------------
 // The classic rules bounce the ball off the paddle as off a wall, the arrow held at the

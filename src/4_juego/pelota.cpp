@@ -12,7 +12,6 @@ namespace {
 
 constexpr fixed UNO = 1 << 16;           // 1.0
 constexpr fixed ACELERACION = 512;       // 1/128 pixel per tick, at every bounce
-constexpr fixed ANCHO_CAMPO_FIJO = 250 << 16;
 constexpr fixed TOPE_RAQUETA = FILA_RAQUETA << 16;
 constexpr fixed FONDO_ZONA_RAQUETA = 380 << 16;
 constexpr int PASO_ANILLO = 8;            // units between the 33 probe points

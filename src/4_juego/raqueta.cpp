@@ -9,9 +9,7 @@
 namespace {
 
 constexpr fixed TOPE_RAQUETA = FILA_RAQUETA << 16;
-constexpr fixed FONDO_CAMPO = 200 << 16;
 constexpr int32_t VELOCIDAD_RAQUETA = 1032; // per unit of mov_x: 127 -> just under 2 px/tick
-constexpr int8_t MOVIMIENTO_MAXIMO = 127;   // mov_x with an arrow held
 
 // The right-most place of the paddle's centre: the whole paddle inside the field.
 fixed limite_derecho(const datos_juego *datos)
@@ -43,7 +41,7 @@ bool toma_toque_de_flecha(datos_juego *datos)
         return false;
     const bool izquierda = toques[0] > 0;
     toques[izquierda ? 0 : 1]--;
-    datos->mov_x = izquierda ? -MOVIMIENTO_MAXIMO : MOVIMIENTO_MAXIMO;
+    datos->mov_x = izquierda ? -MOVIMIENTO_FLECHA : MOVIMIENTO_FLECHA;
     datos->raqueta_raton = RATON_SUELTO; // an arrow takes the paddle from the mouse
     return true;
 }
@@ -91,7 +89,7 @@ void comprueba_pelota_perdida(datos_juego *datos)
         return;
     }
     // Lost once its top is at or below the bottom edge; never when above the top.
-    if (int64_t(datos->pelota_y) - RADIO_PELOTA >= FONDO_CAMPO)
+    if (int64_t(datos->pelota_y) - RADIO_PELOTA >= ALTO_CAMPO_FIJO)
         datos->estado |= JUEGO_PELOTA_PERDIDA;
 }
 

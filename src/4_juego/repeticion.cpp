@@ -43,7 +43,6 @@ constexpr uint32_t F_TICKS_MAXIMO = 7;
 // a and b being 3 * (none, left, right) + ticks - 1.
 constexpr uint8_t F_PAR = 0x80;
 constexpr int SENCILLOS = 9;
-constexpr int32_t MOVIMIENTO = 127;
 
 // While a game plays, its recording is written at each serve and at least this often.
 constexpr int32_t TICKS_ENTRE_GUARDADOS = 3000;
@@ -134,14 +133,14 @@ int sencillo(const fotograma_grabado &f)
 {
     if (f.raton != 0 || f.sucesos != 0 || f.ticks < 1 || f.ticks > 3)
         return -1;
-    int mov = f.mov_x == 0 ? 0 : f.mov_x == -MOVIMIENTO ? 1 : f.mov_x == MOVIMIENTO ? 2 : -1;
+    int mov = f.mov_x == 0 ? 0 : f.mov_x == -MOVIMIENTO_FLECHA ? 1 : f.mov_x == MOVIMIENTO_FLECHA ? 2 : -1;
     return mov < 0 ? -1 : 3 * mov + f.ticks - 1;
 }
 
 fotograma_grabado de_sencillo(int n)
 {
     fotograma_grabado f;
-    const int8_t movimientos[] = {0, -MOVIMIENTO, MOVIMIENTO};
+    const int8_t movimientos[] = {0, -MOVIMIENTO_FLECHA, MOVIMIENTO_FLECHA};
     f.mov_x = movimientos[n / 3];
     f.ticks = n % 3 + 1;
     return f;
@@ -150,9 +149,9 @@ fotograma_grabado de_sencillo(int n)
 void codifica_fotograma(std::string *s, const fotograma_grabado &f)
 {
     uint8_t cabeza = 0;
-    if (f.mov_x == -MOVIMIENTO)
+    if (f.mov_x == -MOVIMIENTO_FLECHA)
         cabeza = F_MOV_IZQUIERDA;
-    else if (f.mov_x == MOVIMIENTO)
+    else if (f.mov_x == MOVIMIENTO_FLECHA)
         cabeza = F_MOV_DERECHA;
     else if (f.mov_x != 0)
         cabeza = F_MOV_LIBRE;
@@ -205,10 +204,10 @@ bool decodifica_fotograma(lector *l, fotograma_grabado *f, bool *dos)
     *f = {};
     switch (cabeza & F_MOV) {
     case F_MOV_IZQUIERDA:
-        f->mov_x = -MOVIMIENTO;
+        f->mov_x = -MOVIMIENTO_FLECHA;
         break;
     case F_MOV_DERECHA:
-        f->mov_x = MOVIMIENTO;
+        f->mov_x = MOVIMIENTO_FLECHA;
         break;
     case F_MOV_LIBRE:
         if (!l->u8(&v))
@@ -223,7 +222,7 @@ bool decodifica_fotograma(lector *l, fotograma_grabado *f, bool *dos)
             return false;
         f->raton = static_cast<int16_t>(v);
         // Only a paddle centre the mouse can lead to: inside the field, never 0.
-        if (f->raton < ANCHO_RAQUETA / 2 || f->raton > ANCHO_CAMPO - ANCHO_RAQUETA / 2)
+        if (f->raton < CENTRO_MINIMO_RAQUETA || f->raton > CENTRO_MAXIMO_RAQUETA)
             return false;
     }
     if (cabeza & F_SUCESOS) {

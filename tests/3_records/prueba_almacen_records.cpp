@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 
 // Each test starts from the built-in table, with the records file in its directory.
 class AlmacenRecords : public PruebaQuimbelo {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t TABLA_INICIAL[NUM_RECORDS] = {666, 512, 440, 256, 192, 128, 64, 24};
 
 class PantallaRecords : public PruebaQuimbelo {
 protected:
