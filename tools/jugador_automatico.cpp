@@ -161,7 +161,9 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
     for (int i = 0; i < saque_inicial; i++)
         rand();
     inicializa_partida(datos);
-    datos->saque = SAQUE_NORMAL; // levels are measured at the normal serve, whatever the player chose
+    // Levels are measured under the classic rules at the normal serve, whatever the player chose.
+    datos->reglas = REGLAS_CLASICAS;
+    datos->saque = SAQUE_NORMAL;
     prepara_saque(datos);
     int espera = TICKS_SAQUE;
     int32_t ultimo_punto = 0, puntos = 0;

@@ -27,13 +27,13 @@ int32_t dificultad(const resultado_nivel &r);
 constexpr int TICKS_SAQUE = 150;
 
 // Plays one level from its serve with three lives on `datos` (whose brick map is
-// replaced by a copy of `mapa`), as juega_nivel would at 100 ticks a second,
-// stopping after `limite_ticks`, after TICKS_SEQUIA_MAXIMA ticks without a point (the
-// ball is caught in some loop no player could break), and at the first lost ball when
-// `sin_perder` (a level the player must clear without losing one). The serve angles come
-// from the sequence of a program that never seeds, `saque_inicial` values into it, so a
-// level plays the same wherever it sits in the set. Needs the erase lists and a screen
-// bitmap (the serve paints the frame on it).
+// replaced by a copy of `mapa`) under the classic rules at the normal serve speed, as
+// juega_nivel would at 100 ticks a second, stopping after `limite_ticks`, after
+// TICKS_SEQUIA_MAXIMA ticks without a point (the ball is caught in some loop no player
+// could break), and at the first lost ball when `sin_perder` (a level the player must
+// clear without losing one). The serve angles come from the sequence of a program that
+// never seeds, `saque_inicial` values into it, so a level plays the same wherever it sits
+// in the set. Needs the erase lists and a screen bitmap (the serve paints the frame on it).
 resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks,
                                        bool sin_perder = false, int saque_inicial = 0);
 // Two minutes of play: longer without a point is a loop, not a hunt.

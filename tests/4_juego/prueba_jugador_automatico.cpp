@@ -184,6 +184,34 @@ TEST_F(PruebaJuego, NivelesSencillosSeSuperanSinPerderNingunaPelota)
     EXPECT_TRUE(mensajes_cola().empty());
 }
 
+// A level's figures are those of the classic rules at the normal serve, whatever the player
+// chose in the options or the record last played under.
+TEST_F(PruebaJuego, LaMedidaEsLaDeLasReglasClasicasElijaLoQueElijaElJugador)
+{
+    BITMAP *mapa = create_bitmap(MAPA_ANCHO, MAPA_ALTO);
+    ASSERT_NE(mapa, nullptr);
+    clear(mapa);
+    for (int x = 10; x < 40; x++)
+        vline(mapa, x, 0, 1, 5 + x % 2);
+    resultado_nivel clasica = juega_nivel_automatico(datos, mapa, 60000);
+    const reglas_juego reglas_antes = reglas_elegidas;
+    const velocidad_saque saque_antes = saque_elegido;
+    reglas_elegidas = REGLAS_CON_EFECTO;
+    saque_elegido = SAQUE_RAPIDO;
+    datos->reglas = REGLAS_CON_EFECTO;
+    datos->saque = SAQUE_RAPIDO;
+    resultado_nivel otra = juega_nivel_automatico(datos, mapa, 60000);
+    reglas_elegidas = reglas_antes;
+    saque_elegido = saque_antes;
+    destroy_bitmap(mapa);
+    EXPECT_TRUE(clasica.superado);
+    EXPECT_EQ(otra.ticks, clasica.ticks);
+    EXPECT_EQ(otra.puntos, clasica.puntos);
+    EXPECT_EQ(otra.sequia, clasica.sequia);
+    EXPECT_EQ(otra.velocidad_maxima, clasica.velocidad_maxima);
+    EXPECT_EQ(datos->reglas, REGLAS_CLASICAS);
+}
+
 // At the bound on the speed, far beyond any a game reaches: every tick ends, nothing
 // leaves the map, and the ball stays inside the field or falls out at the bottom.
 TEST_F(PruebaJuego, ALaVelocidadMaximaCadaTickTermina)
