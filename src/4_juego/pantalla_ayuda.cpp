@@ -24,6 +24,7 @@ constexpr const char *TECLAS[] = {
     "S: sonido",
     "F2 en el menú: opciones",
     "F10: saltar el nivel",
+    "F11: pantalla completa o ventana",
     "ESC: terminar la partida o salir",
     "F1: esta ayuda",
 };
