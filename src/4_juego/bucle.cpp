@@ -18,6 +18,12 @@ constexpr fixed CENTRO_X = COLUMNA_SAQUE << 16;
 constexpr fixed SAQUE_Y = FILA_SAQUE << 16;
 constexpr fixed SOBRE_RAQUETA_Y = (FILA_RAQUETA - LADO_PELOTA / 2 - 1) << 16;
 
+// More pending ticks than a frame of play ever gathers (two or three, ten on a busy
+// machine): the game did not run meanwhile (stopped by SIGSTOP or Ctrl+Z, a debugger, a
+// suspend), and the library's timer hands over the whole gap at once. That time is not
+// played: a frame of 2000 ticks would lose the ball before the player saw it move.
+constexpr int32_t MAX_TICKS_SEGUIDOS = 25;
+
 bool partida_terminada(const datos_juego *datos)
 {
     return (datos->estado & (JUEGO_FIN_PARTIDA | JUEGO_ABANDONO)) != 0;
@@ -129,6 +135,12 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
         espera_ticks(1);
         return 0;
     }
+    // After time spent stopped, play goes on as after a pause: a waiting serve waits again.
+    if (ticks_juego.load() > MAX_TICKS_SEGUIDOS) {
+        ticks_juego.store(0);
+        *segundo_saque = segundos.load();
+        return 0;
+    }
     uint8_t sucesos = 0;
     if ((datos->estado & JUEGO_SAQUE) && es_hora_de_sacar(datos, *segundo_saque)) {
         datos->estado &= ~(JUEGO_SAQUE | JUEGO_LANZA);
@@ -195,6 +207,9 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
         datos->estado |= JUEGO_ABANDONO;
         return -1;
     }
+    // Time spent stopped is not caught up: the recorded frames go on at their pace.
+    if (ticks_juego.load() > r.pendiente.ticks + MAX_TICKS_SEGUIDOS)
+        ticks_juego.store(r.pendiente.ticks);
     if (ticks_juego.load() < r.pendiente.ticks) {
         espera_ticks(ticks_juego.load() + 1); // a tick at a time: ESC and P still count
         return 0;

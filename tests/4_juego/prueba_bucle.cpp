@@ -39,15 +39,15 @@ bool espera_que_duerma(pid_t hilo)
 TEST_F(PruebaJuego, NivelAcabadoYPelotaPerdidaEnElMismoLote)
 {
     pon_ladrillos({{9, 10}, {10, 10}, {11, 10}}, 3);
-    coloca_pelota(52, 57, 64);
+    coloca_pelota(52, 57, 64, px(8));
     datos->vidas = 3;
-    ticks_juego.store(300);
+    ticks_juego.store(25); // the most a frame takes: more is time the game stood stopped
     juega_nivel(datos);
     EXPECT_TRUE(datos->estado & JUEGO_FIN_NIVEL);
     EXPECT_TRUE(datos->estado & JUEGO_PELOTA_PERDIDA);
     EXPECT_EQ(datos->vidas, 3);
     EXPECT_EQ(datos->puntos, 3);
-    EXPECT_GT(datos->pelota_y, px(350)) << "all 300 ticks ran";
+    EXPECT_GT(datos->pelota_y, px(230)) << "all 25 ticks ran";
     EXPECT_EQ(datos->ticks, 0);
     EXPECT_EQ(ticks_juego.load(), 0);
 }
@@ -157,6 +157,55 @@ TEST_F(PruebaJuego, ElSaqueSaleALaVelocidadDeLaPartida)
     }
     ticks_juego.store(0);
     segundos.store(0);
+}
+
+std::atomic<int> escapes{0};
+
+// In process: the game stopped for 20 s while its serve waits (SIGSTOP, then SIGCONT:
+// the library's timer then hands over the 2000 ticks and 20 seconds it missed at once).
+// That time is not played: no frame runs more than a few ticks, the serve waits its time
+// again from the moment play goes on, and the recording holds only what was played.
+TEST_F(PruebaJuego, TiempoParadoNoSeJuegaYElSaqueEsperaOtraVez)
+{
+    ustrzcpy(fichero_records, TAM_RUTA, (dir + "/quimbelo.rec").c_str());
+    inicializa_partida(datos);
+    escapes = 0;
+    simula_teclado([] { return escapes.exchange(0) > 0 ? KEY_ESC : 0; }, nullptr);
+    ticks_juego.store(0);
+    segundos.store(0);
+    const pid_t juego = gettid();
+    std::atomic<bool> fin{false};
+    std::thread reloj([&] {
+        espera_que_duerma(juego);
+        segundos.fetch_add(20);
+        ticks_juego.fetch_add(2000);
+        ticks_juego.notify_all();
+        for (int i = 0; i < 5000 && !fin; i++) {
+            // 0.3 s of play after the stop, ESC; then ESC again to answer the question.
+            if (i == 30 || i == 300)
+                escapes = 1;
+            cuenta_ticks();
+            espera_ms(1);
+        }
+        ticks_juego.notify_all();
+    });
+    empieza_grabacion(1);
+    juega_nivel(datos);
+    fin = true;
+    reloj.join();
+    simula_teclado(nullptr, nullptr);
+    ticks_juego.store(0);
+    segundos.store(0);
+    const repeticion r = termina_grabacion(datos->puntos);
+    ASSERT_FALSE(r.fotogramas.empty());
+    int total = 0;
+    for (const auto &f : r.fotogramas) {
+        EXPECT_LE(f.ticks, 25) << "a frame played the time stopped";
+        EXPECT_EQ(f.sucesos & SUCESO_SAQUE, 0) << "the serve did not wait again";
+        total += f.ticks;
+    }
+    EXPECT_LT(total, 200);
+    EXPECT_EQ(datos->vidas, 3) << "a ball lost in the time stopped";
 }
 
 } // namespace

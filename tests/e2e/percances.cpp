@@ -5,6 +5,7 @@
 // server dying in play and in name entry.
 #include "e2e.h"
 #include "plataforma.h"
+#include "repeticion.h"
 
 #include <csignal>
 #include <filesystem>
@@ -405,6 +406,45 @@ TEST(Percances, ServidorXQueMuereConLaColaLlenaGuardaElSonido)
                               "el juego termina\n",
                               "eprintf: Desborde, 9 mensajes pendientes"})
         EXPECT_NE(r.salida.find(texto), std::string::npos) << texto << "\n" << r.salida;
+}
+
+// Time spent stopped in play (SIGSTOP, SIGCONT 3 s later: Ctrl+Z and fg, a debugger) is not
+// played at once when the game goes on: the recording has no frame of more than a few
+// ticks (there was one of 300), and it still plays back as the game went.
+TEST(Percances, TiempoParadoNoSeJuegaDeGolpe)
+{
+    servidor_x x;
+    directorio_juego d(true);
+    escribe_fichero(d.fichero("quimbelo.cfg"), CFG_320);
+    // A table no game of seconds enters: ESC closes it and leaves the menu.
+    guarda_records(d.fichero("quimbelo.rec"), {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000});
+    const std::string log = d.fichero("juego.log");
+    proceso juego({d.exe(), "-l", log}, x.display, d.ruta);
+    const std::string ventana = espera_menu(x);
+    ASSERT_FALSE(ventana.empty());
+    pulsa_tecla(x.display, ventana, "Return");
+    ASSERT_TRUE(espera_hasta(
+        [&] { return lee_fichero(log).find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos; },
+        15));
+    espera_ms(2500); // the ball served
+    kill(juego.pid(), SIGSTOP);
+    espera_ms(3000);
+    kill(juego.pid(), SIGCONT);
+    espera_ms(500);
+    for (int i = 0; i < 20 && juego.vivo(); i++) {
+        pulsa_tecla(x.display, ventana, "Escape");
+        espera_ms(300);
+    }
+    auto r = juego.espera(10);
+    ASSERT_EQ(r.estado, 0) << r.salida;
+    repeticion grabada;
+    ASSERT_EQ(lee_repeticion("prueba", d.fichero("repeticiones/ultima.qrp").c_str(), &grabada), 0);
+    int mas_largo = 0;
+    for (const auto &f : grabada.fotogramas)
+        mas_largo = std::max<int>(mas_largo, f.ticks);
+    EXPECT_LE(mas_largo, 25) << "the time stopped was played";
+    auto vista = ejecuta({d.exe(), "-p", "repeticiones/ultima.qrp"}, x.display, d.ruta, 60);
+    EXPECT_EQ(vista.estado, 0) << vista.salida;
 }
 
 } // namespace
