@@ -154,7 +154,10 @@ void BM_tick_8px_mapa_denso(benchmark::State &estado) { tick_mapa_denso(estado, 
 BENCHMARK(BM_tick_8px_mapa_denso)->Arg(0)->Arg(1)->Arg(2);
 
 // The same at the bound on the speed: the dearest tick a game can reach.
-void BM_tick_cota_mapa_denso(benchmark::State &estado) { tick_mapa_denso(estado, VELOCIDAD_MAXIMA); }
+void BM_tick_cota_mapa_denso(benchmark::State &estado)
+{
+    tick_mapa_denso(estado, VELOCIDAD_MAXIMA);
+}
 BENCHMARK(BM_tick_cota_mapa_denso)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_restaura_mapa_denso(benchmark::State &estado)

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     }
     set_color_depth(8);
     // The loader works on paths: one file per fuzzing process, rewritten for every input.
-    snprintf(ruta_nivel, sizeof ruta_nivel, "/tmp/quimbelo-fuzz-%d.pcx", static_cast<int>(getpid()));
+    snprintf(ruta_nivel, sizeof ruta_nivel, "/tmp/quimbelo-fuzz-%d.pcx",
+             static_cast<int>(getpid()));
     inicializa_cola_errores();
     return 0;
 }

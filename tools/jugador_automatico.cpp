@@ -188,7 +188,8 @@ resultado_nivel juega_nivel_automatico(datos_juego *datos, BITMAP *mapa, int32_t
             r.atascada = true;
             break;
         }
-        if (datos->pelota_x < -2 * PIXEL || datos->pelota_x > 252 * PIXEL || datos->pelota_y < -2 * PIXEL) {
+        if (datos->pelota_x < -2 * PIXEL || datos->pelota_x > 252 * PIXEL ||
+            datos->pelota_y < -2 * PIXEL) {
             r.escapada = true;
             break;
         }

@@ -52,7 +52,8 @@ struct medida_nivel {
 };
 // Half an hour of play per level is more than any level needs.
 constexpr int32_t TICKS_LIMITE_NIVEL = 180000;
-medida_nivel mide_nivel(datos_juego *datos, BITMAP *mapa, int32_t limite_ticks = TICKS_LIMITE_NIVEL);
+medida_nivel mide_nivel(datos_juego *datos, BITMAP *mapa,
+                        int32_t limite_ticks = TICKS_LIMITE_NIVEL);
 
 // For a program without the game's start-up: the erase lists, a memory bitmap standing
 // in for the screen, and a game record to play on. Null when something is missing.

@@ -143,8 +143,8 @@ static int lee_fuente(const char *ruta, celdas *mapa)
                         ruta, num_linea);
                 errores++;
             } else if (c == '.' || c == '#' || c == '=' || c == ' ' || c == '\t') {
-                fprintf(stderr, "lee_fuente: %s:%d: el caracter '%c' no puede tener leyenda\n", ruta,
-                        num_linea, c);
+                fprintf(stderr, "lee_fuente: %s:%d: el caracter '%c' no puede tener leyenda\n",
+                        ruta, num_linea, c);
                 errores++;
             } else if (valor < 1 || valor > 255) {
                 fprintf(stderr, "lee_fuente: %s:%d: el valor de '%c' debe ir de 1 a 255\n", ruta,
@@ -312,7 +312,8 @@ static void informa_sequias(const celdas &mapa)
            segundos_de(m.sequia).c_str(), SAQUES_MEDIDOS, lista.c_str());
     printf("  superado en %d de %d partidas de tres vidas\n", superadas, SAQUES_MEDIDOS);
     if (m.partidas[m.peor].atascada)
-        printf("  aviso: la pelota da vueltas sin tocar un ladrillo: la partida %d se deja a los %d s\n",
+        printf("  aviso: la pelota da vueltas sin tocar un ladrillo: la partida %d se deja a los "
+               "%d s\n",
                m.peor + 1, TICKS_SEQUIA_MAXIMA / 100);
     else if (m.sequia > SEQUIA_ADMITIDA)
         printf("  aviso: mas de %d s sin un punto: una caza de las ultimas celdas\n",
@@ -438,10 +439,11 @@ static int comprueba(const char *ruta)
         printf("  region mayor: %d celdas de valor %d (%s) desde la celda %d,%d\n", mayor->celdas,
                mayor->valor, COLORES_LADRILLO[mayor->valor % 16].nombre, mayor->x, mayor->y);
     if (negras)
-        printf("  aviso: %d regiones con valor multiplo de 16: se ven negras como el fondo\n", negras);
+        printf("  aviso: %d regiones con valor multiplo de 16: se ven negras como el fondo\n",
+               negras);
     if (mapa[SAQUE_Y * MAPA_ANCHO + SAQUE_X] != 0)
-        printf("  aviso: hay un ladrillo en la posicion de saque (%d,%d): el saque lo toca\n", SAQUE_X,
-               SAQUE_Y);
+        printf("  aviso: hay un ladrillo en la posicion de saque (%d,%d): el saque lo toca\n",
+               SAQUE_X, SAQUE_Y);
     int en_raqueta = 0;
     for (int j = FILA_RAQUETA_CELDAS; j < MAPA_ALTO; j++)
         for (int i = 0; i < MAPA_ANCHO; i++)
@@ -489,7 +491,8 @@ int main(int argc, char **argv)
     if (orden == "texto") {
         FILE *salida = argc == 4 ? fopen(argv[3], "w") : stdout;
         if (!salida) {
-            fprintf(stderr, "texto_de_pcx: no se puede escribir '%s': %s\n", argv[3], strerror(errno));
+            fprintf(stderr, "texto_de_pcx: no se puede escribir '%s': %s\n", argv[3],
+                    strerror(errno));
             return SALIDA_USO;
         }
         int r = texto_de_pcx(argv[2], salida);

@@ -130,7 +130,9 @@ void lee_valores_del_sistema()
     const DWORD version = GetVersion();
     const int mayor = version & 0xFF, menor = (version >> 8) & 0xFF;
     if (version >= 0x80000000)
-        os_type = mayor == 4 ? (menor == 90 ? OSTYPE_WINME : menor == 10 ? OSTYPE_WIN98 : OSTYPE_WIN95)
+        os_type = mayor == 4 ? (menor == 90   ? OSTYPE_WINME
+                                : menor == 10 ? OSTYPE_WIN98
+                                              : OSTYPE_WIN95)
                              : OSTYPE_WIN3;
     else if (mayor >= 6)
         os_type = menor >= 1 ? OSTYPE_WIN7 : OSTYPE_WINVISTA;

@@ -222,7 +222,8 @@ bool aparta_sin_pisar(const char *nativa, char *destino, int tam)
         if (escritos < 0 || escritos >= tam)
             return false;
         // Without MOVEFILE_REPLACE_EXISTING it fails on an existing name.
-        if (MoveFileExW(ancho_de(nativa).c_str(), ancho_de(destino).c_str(), MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(ancho_de(nativa).c_str(), ancho_de(destino).c_str(),
+                        MOVEFILE_WRITE_THROUGH))
             return true;
         if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
             return false;
@@ -240,7 +241,8 @@ int lee_fichero_texto(const char *funcion, const char *ruta, std::string *texto,
         *huella = {};
     char conversion[TAM_RUTA];
     manejador m;
-    const int abierto = abre_para_lectura(ruta_para_sistema(ruta, conversion, sizeof conversion), &m);
+    const int abierto =
+        abre_para_lectura(ruta_para_sistema(ruta, conversion, sizeof conversion), &m);
     if (abierto == FICHERO_NO_REGULAR) {
         avisa_error_una_vez(funcion, "%s no es un fichero regular; no se usa", ruta);
         return FICHERO_RECHAZADO;
@@ -267,7 +269,8 @@ int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo)
     bytes->clear();
     char conversion[TAM_RUTA];
     manejador m;
-    const int abierto = abre_para_lectura(ruta_para_sistema(ruta, conversion, sizeof conversion), &m);
+    const int abierto =
+        abre_para_lectura(ruta_para_sistema(ruta, conversion, sizeof conversion), &m);
     if (abierto != 0)
         return abierto;
     LARGE_INTEGER tam;
@@ -373,7 +376,8 @@ int escribe_fichero_binario(const char *ruta, const std::string &bytes)
     }
     const DWORD atributos = GetFileAttributesW(ancho_de(nativa).c_str());
     if (atributos != INVALID_FILE_ATTRIBUTES &&
-        (atributos & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))) {
+        (atributos &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))) {
         errno = (atributos & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR
                 : (atributos & FILE_ATTRIBUTE_DEVICE)  ? EINVAL
                                                         : EACCES;
@@ -423,8 +427,8 @@ int toma_cerrojo(const char *funcion, const char *ruta)
     CloseHandle(h);
     char texto[TAM_RUTA];
     texto_de_sistema(carpeta.c_str(), texto, sizeof texto);
-    avisa_error_una_vez(funcion, "otra copia del juego no suelta la carpeta %s; se sigue sin esperarla",
-                        texto);
+    avisa_error_una_vez(
+        funcion, "otra copia del juego no suelta la carpeta %s; se sigue sin esperarla", texto);
     return -1;
 }
 
@@ -466,15 +470,16 @@ void limpia_temporales_de_extension(const char *ruta)
         return;
     const std::string ruta_nativa = nativa;
     const size_t barra = ruta_nativa.find_last_of("\\/");
-    const std::string nombre = barra == std::string::npos ? ruta_nativa : ruta_nativa.substr(barra + 1);
+    const std::string nombre =
+        barra == std::string::npos ? ruta_nativa : ruta_nativa.substr(barra + 1);
     const size_t punto = nombre.rfind('.');
     if (punto == std::string::npos)
         return;
     const std::string carpeta = carpeta_de(ruta_nativa);
     const std::string extension = nombre.substr(punto);
     WIN32_FIND_DATAW datos;
-    HANDLE busqueda =
-        FindFirstFileW(ancho_de((carpeta + "\\*" + extension + ".nuevo-*").c_str()).c_str(), &datos);
+    HANDLE busqueda = FindFirstFileW(
+        ancho_de((carpeta + "\\*" + extension + ".nuevo-*").c_str()).c_str(), &datos);
     if (busqueda == INVALID_HANDLE_VALUE)
         return;
     do {

@@ -290,8 +290,8 @@ int acepta_texto_leido(const char *funcion, const char *ruta, std::string *texto
 // FICHERO_NO_REGULAR for a FIFO, device or socket, never opened. Reports nothing.
 int lee_fichero_binario(const char *ruta, std::string *bytes, size_t maximo);
 
-// Replaces the file by texto, byte for byte (binary data too): a temporary file in the same folder, flushed to the
-// disk, renamed over the old one (missing folders on the way are created). 0; or -1,
+// Replaces the file by texto, byte for byte (binary data too): a temporary file in the same folder,
+// flushed to the disk, renamed over the old one (missing folders on the way are created). 0; or -1,
 // the old file untouched, and `funcion`'s report with the system's reason queued once.
 // A link stays a link: the file it leads to is replaced, also when the link dangles,
 // and no folder is made on the way there. A file that is not regular, or that has no

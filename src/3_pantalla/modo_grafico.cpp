@@ -194,7 +194,8 @@ resultado_modo abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, b
     }
     *elegir = true;
     tarjeta_en_uso = GFX_SAFE;
-    return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? MODO_ABIERTO : MODO_NINGUNO;
+    return abre_modo_seguro(ANCHO_POR_DEFECTO, ALTO_POR_DEFECTO, paleta) ? MODO_ABIERTO
+                                                                         : MODO_NINGUNO;
 }
 
 // The dialog, until the player picks a mode that opens and can be used. It runs

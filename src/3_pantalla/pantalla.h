@@ -14,12 +14,11 @@ constexpr int ANCHO_MINIMO = 300;
 constexpr int ALTO_MINIMO = 200;
 
 // Opens the configured mode, or the player's choice in the mode dialog when asked
-// (elegir_modo: -r, or no usable configuration), when no size is stored, or when the stored one cannot be used (under
-// 300 x 200, larger than the desktop, or refused; the reason is queued). Sets the
-// palette and computes the layout. 0 success; 1 no mode at all opens; 2 dialog
-// cancelled; 3 the dialog's mode could not be opened again after a refusal; 5
-// layout or erase lists failed. Pairs with sal_del_modo_grafico(), which is needed
-// after every result but 1.
+// (elegir_modo: -r, or no usable configuration), when no size is stored, or when the stored one
+// cannot be used (under 300 x 200, larger than the desktop, or refused; the reason is queued). Sets
+// the palette and computes the layout. 0 success; 1 no mode at all opens; 2 dialog cancelled; 3 the
+// dialog's mode could not be opened again after a refusal; 5 layout or erase lists failed. Pairs
+// with sal_del_modo_grafico(), which is needed after every result but 1.
 enum resultado_modo : int {
     MODO_ABIERTO = 0,
     MODO_NINGUNO = 1,

@@ -36,14 +36,14 @@ extern char nombre_nuevo[TAM_NOMBRE]; // the name typed last in this run
 // typed replaces it, ENTER keeps it. Set by inserta_record, cleared by the first edit.
 extern bool nombre_seleccionado;
 
-// Inserts the score (of a game under the aiming rules when con_efecto) when it wins a place, uncovers the table and lets the player
-// dismiss it (SPACE, ENTER, ESC, or a click anywhere but on a game to watch) or type the
-// record's name (keys only: the name offered is shown selected, the first letter typed
-// replaces it), after ENTER showing the new row on a band for two seconds or until a key
-// or a click; without a new record, Up and Down pick an entry whose game
-// can be watched and ENTER (or a click on it) plays it again. Returns with the presses
-// and clicks made so far dropped, so the menu does not read the closing key or click as
-// its own: the slot the score won (its name is nombre_nuevo then), or -1.
+// Inserts the score (of a game under the aiming rules when con_efecto) when it wins a place,
+// uncovers the table and lets the player dismiss it (SPACE, ENTER, ESC, or a click anywhere but on
+// a game to watch) or type the record's name (keys only: the name offered is shown selected, the
+// first letter typed replaces it), after ENTER showing the new row on a band for two seconds or
+// until a key or a click; without a new record, Up and Down pick an entry whose game can be watched
+// and ENTER (or a click on it) plays it again. Returns with the presses and clicks made so far
+// dropped, so the menu does not read the closing key or click as its own: the slot the score won
+// (its name is nombre_nuevo then), or -1.
 int muestra_records(int32_t puntos, bool con_efecto = false);
 // The table as muestra_records shows it with no score to place: the menu's RECORDS,
 // which takes none even where a 0 would beat the stored scores.

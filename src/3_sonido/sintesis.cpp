@@ -197,7 +197,8 @@ SAMPLE *genera_sonido(int sonido)
         auto onda = silencio(1400);
         const double notas[] = {392.0, 329.63, 261.63};
         for (int k = 0; k < 3; k++)
-            suma_nota(onda, {220.0 * k, 1400 - 220.0 * k, notas[k], notas[k], 0.8, 5, 200, 0.25, 0.06});
+            suma_nota(onda,
+                      {220.0 * k, 1400 - 220.0 * k, notas[k], notas[k], 0.8, 5, 200, 0.25, 0.06});
         suma_nota(onda, {660, 740, 261.63, 261.63, 0.9, 6, 450, 0.25, 0.06});
         suma_nota(onda, {660, 740, 196.0, 196.0, 0.6, 6, 450, 0.2, 0});
         return empaqueta(onda, -3);
@@ -207,7 +208,8 @@ SAMPLE *genera_sonido(int sonido)
         auto onda = silencio(1450);
         const double subida[] = {523.25, 659.26, 783.99, 1046.5};
         for (int k = 0; k < 4; k++)
-            suma_nota(onda, {70.0 * k, 1450 - 70.0 * k, subida[k], subida[k], 0.7, 4, 140, 0.35, 0.12});
+            suma_nota(onda,
+                      {70.0 * k, 1450 - 70.0 * k, subida[k], subida[k], 0.7, 4, 140, 0.35, 0.12});
         for (double f : {1046.5, 1318.51, 1567.98})
             suma_nota(onda, {330, 1120, f, f, 0.55, 6, 520, 0.3, 0.1});
         suma_nota(onda, {330, 320, 2093.0, 2093.0, 0.22, 2, 70, 0.1, 0});

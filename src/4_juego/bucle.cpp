@@ -1,4 +1,5 @@
-// bucle.cpp -- one game: level after level, the frame loop that runs every collected tick, the serve, lost balls, lives and the end of the game.
+// bucle.cpp -- one game: level after level, the frame loop that runs every collected tick, the
+// serve, lost balls, lives and the end of the game.
 #include "juego.h"
 #include "juego_interno.h"
 #include "sonido.h"

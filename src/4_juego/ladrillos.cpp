@@ -1,4 +1,5 @@
-// ladrillos.cpp -- removing a touched brick, the whole same-value region at once, and the level-finished test.
+// ladrillos.cpp -- removing a touched brick, the whole same-value region at once, and the
+// level-finished test.
 #include "juego_interno.h"
 #include "sonido.h"
 

@@ -16,7 +16,8 @@ void elimina_ladrillo(datos_juego *datos, int x, int y, int color);
 int borra_region_del_mapa(BITMAP *mapa, int x, int y, int color,
                           void (*al_borrar)(int x, int y, void *contexto), void *contexto);
 
-// ---- Level maps ------------------------------------------------------------------------------------
+// ---- Level maps
+// ------------------------------------------------------------------------------------
 constexpr int ULTIMO_NIVEL = 51; // level numbers run 1 (mapa00.pcx) to 51 (mapa50.pcx)
 // Whether level `numero` (1 to ULTIMO_NIVEL) has its file in levels/.
 bool existe_nivel(int numero);

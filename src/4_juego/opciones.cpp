@@ -46,7 +46,8 @@ int pantalla_elegida(const estado_opciones &e)
     const pantalla_ofrecida ahora = pantalla_en_uso();
     for (size_t i = 0; i < e.pantallas.size(); i++) {
         const pantalla_ofrecida &p = e.pantallas[i];
-        if (p.completa == ahora.completa && (p.completa || (p.ancho == ahora.ancho && p.alto == ahora.alto)))
+        if (p.completa == ahora.completa &&
+            (p.completa || (p.ancho == ahora.ancho && p.alto == ahora.alto)))
             return static_cast<int>(i);
     }
     return -1;

@@ -134,9 +134,10 @@ void deja_con_escape(datos_juego *datos);
 // recoge_entrada_usuario); presses of other keys are dropped.
 void recoge_pulsaciones(datos_juego *datos);
 
-// ---- Game and level loops ------------------------------------------------------------------------
-// One game from level `primer_nivel` (1 is mapa00.pcx), level after level, recorded
-// into repeticiones/ultima.qrp, then the records screen. 0, or 1 for a null record.
+// ---- Game and level loops
+// ------------------------------------------------------------------------ One game from level
+// `primer_nivel` (1 is mapa00.pcx), level after level, recorded into repeticiones/ultima.qrp, then
+// the records screen. 0, or 1 for a null record.
 int bucle_juego(datos_juego *datos, int primer_nivel = 1);
 // Plays a recording again in real time on the record, "REPETICION" and `nombre` on the
 // scoreboard; P pauses, ESC ends it. Neither records nor levels reached change.
@@ -195,9 +196,10 @@ void muestra_sin_niveles();
 // is pressed or the program is asked to close. The caller draws its own screen again.
 void muestra_pantalla_ayuda();
 
-// ---- Playfield drawing ------------------------------------------------------------------------------
-// One frame: repaint, ball, paddle, the retrace (only a real one: none in a window),
-// scoreboard, copy, and what was copied sent to the X server.
+// ---- Playfield drawing
+// ------------------------------------------------------------------------------ One frame:
+// repaint, ball, paddle, the retrace (only a real one: none in a window), scoreboard, copy, and
+// what was copied sent to the X server.
 void dibuja_pantalla(datos_juego *datos);
 // Paints the cells [col0, col1) x [fila0, fila1) of the brick map into the back buffer.
 void dibuja_ladrillos(datos_juego *datos, int col0, int fila0, int col1, int fila1);

@@ -1,4 +1,5 @@
-// pausa.cpp -- pause and help in play, and the texts over the playfield between levels and at the end.
+// pausa.cpp -- pause and help in play, and the texts over the playfield between levels and at the
+// end.
 #include "partida.h"
 #include "sonido.h"
 

@@ -1,4 +1,5 @@
-// pelota.cpp -- the ball's flight: steps of at most a pixel, the probe ring that finds walls, paddle and bricks, the bounce and the paddle's steering.
+// pelota.cpp -- the ball's flight: steps of at most a pixel, the probe ring that finds walls,
+// paddle and bricks, the bounce and the paddle's steering.
 #include "juego_interno.h"
 #include "sonido.h"
 
@@ -20,7 +21,10 @@ constexpr uint32_t MEDIA_VUELTA = 128u << 16;
 
 // The table lookups depend only on the angle modulo one turn; reducing first
 // keeps the library's index arithmetic from overflowing on a drifted angle.
-fixed coseno(fixed a) { return fixcos(static_cast<fixed>(static_cast<uint32_t>(a) & (VUELTA - 1))); }
+fixed coseno(fixed a)
+{
+    return fixcos(static_cast<fixed>(static_cast<uint32_t>(a) & (VUELTA - 1)));
+}
 fixed seno(fixed a) { return fixsin(static_cast<fixed>(static_cast<uint32_t>(a) & (VUELTA - 1))); }
 
 // base - angulo, wrapping modulo 2^32 as the angle arithmetic is meant to.
@@ -56,7 +60,8 @@ void suena_contacto(const datos_juego *datos, int contacto, int celdas)
 bool metida_en_pared_lateral(const datos_juego *datos, fixed dx)
 {
     int64_t espejo = int64_t(datos->pelota_x) - dx;
-    return (dx < 0 && espejo - RADIO_PELOTA < 0) || (dx > 0 && espejo + RADIO_PELOTA >= ANCHO_CAMPO_FIJO);
+    return (dx < 0 && espejo - RADIO_PELOTA < 0) ||
+           (dx > 0 && espejo + RADIO_PELOTA >= ANCHO_CAMPO_FIJO);
 }
 
 } // namespace
@@ -138,8 +143,9 @@ choque busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprob
                 xi, yi, fixtoi(*dx), fixtoi(*dy), fixtoi(datos->angulo));
     } else {
         datos->angulo = refleja_angulo(MEDIA_VUELTA, datos->angulo);
-        lprintf("colision #3 en %dx%d, movimiento horizontal permitido: dx:%d dy:%d, nuevo angulo %d",
-                xi, yi, fixtoi(*dx), fixtoi(*dy), fixtoi(datos->angulo));
+        lprintf(
+            "colision #3 en %dx%d, movimiento horizontal permitido: dx:%d dy:%d, nuevo angulo %d",
+            xi, yi, fixtoi(*dx), fixtoi(*dy), fixtoi(datos->angulo));
     }
     datos->velocidad = acelera(datos->velocidad);
     // Truncating division: a contact just outside the left wall or the ceiling

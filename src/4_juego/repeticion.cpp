@@ -133,7 +133,10 @@ int sencillo(const fotograma_grabado &f)
 {
     if (f.raton != 0 || f.sucesos != 0 || f.ticks < 1 || f.ticks > 3)
         return -1;
-    int mov = f.mov_x == 0 ? 0 : f.mov_x == -MOVIMIENTO_FLECHA ? 1 : f.mov_x == MOVIMIENTO_FLECHA ? 2 : -1;
+    int mov = f.mov_x == 0                    ? 0
+              : f.mov_x == -MOVIMIENTO_FLECHA ? 1
+              : f.mov_x == MOVIMIENTO_FLECHA  ? 2
+                                              : -1;
     return mov < 0 ? -1 : 3 * mov + f.ticks - 1;
 }
 
@@ -422,8 +425,9 @@ int lee_repeticion(const char *funcion, const char *ruta, repeticion *r)
     int version = 0;
     int codigo = decodifica_repeticion(bytes, r, &version);
     if (codigo == REPETICION_VERSION) {
-        eprintf("%s: la repeticion '%s' es de la version %d del formato; este juego lee hasta la %d",
-                funcion, ruta, version, VERSION_REPETICION);
+        eprintf(
+            "%s: la repeticion '%s' es de la version %d del formato; este juego lee hasta la %d",
+            funcion, ruta, version, VERSION_REPETICION);
         return ESTADO_REPETICION_MALA;
     }
     if (codigo != REPETICION_BIEN) {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-// ---- Recordings ----------------------------------------------------------------------------------
-// A game is a function of its serve angles and of what each frame of play read: the
-// ticks it ran and the input fields of the record. A recording holds exactly that.
-// File: magic "QRP\x1a", version, sizes, the record's name and score, the serve angles,
-// the frames, and a CRC-32 of all that comes before it; little-endian. Version 1 holds a
-// classic game served at normal speed; version 2 adds the rule set and the serve's speed
-// (flags). Each game is written in the lowest that holds it, so that such a game's file is
-// what the builds before read.
+// ---- Recordings
+// ---------------------------------------------------------------------------------- A game is a
+// function of its serve angles and of what each frame of play read: the ticks it ran and the input
+// fields of the record. A recording holds exactly that. File: magic "QRP\x1a", version, sizes, the
+// record's name and score, the serve angles, the frames, and a CRC-32 of all that comes before it;
+// little-endian. Version 1 holds a classic game served at normal speed; version 2 adds the rule set
+// and the serve's speed (flags). Each game is written in the lowest that holds it, so that such a
+// game's file is what the builds before read.
 constexpr int VERSION_REPETICION = 2; // the newest read
 constexpr int VERSION_REPETICION_CLASICA = 1;
 

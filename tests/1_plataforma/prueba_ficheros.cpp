@@ -169,8 +169,8 @@ TEST_F(Escritor, LoQueNoEsUnFicheroRegularNoSeReemplaza)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(escribe(fifo, "x\n"), -1);
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(mensajes_cola(),
-              std::vector<std::string>{"\nprueba: " + fifo + " no es un fichero regular; no se usa"});
+    EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\nprueba: " + fifo +
+                                                        " no es un fichero regular; no se usa"});
     EXPECT_TRUE(vaciados.empty());
 }
 

@@ -62,7 +62,8 @@ TEST_F(ColaErrores, NovenoMensajeTerminaConDesbordeYSuAviso)
             fija_fin_por_desborde(nullptr); // not reached
         },
         ::testing::ExitedWithCode(10),
-        R"(\[fallo 9\]\[[[:space:]]*eprintf: Desborde, 9 mensajes pendientes en la cola de errores\.\]$)");
+        R"(\[fallo 9\]\[[[:space:]]*eprintf: Desborde, 9 mensajes pendientes en la cola de )"
+        R"(errores\.\]$)");
 }
 
 TEST_F(ColaErrores, ColaLlenaNoGuardaMas)

@@ -267,9 +267,10 @@ TEST_F(Log, FicheroQueDejaDeAbrirseSeDejaConUnSoloMensaje)
             inicia_log_vacio();
         lprintf("una\ndos");
         EXPECT_EQ(lineas_log(), (std::vector<std::string>{"una", "dos"}));
-        EXPECT_EQ(mensajes_cola(), std::vector<std::string>{"\ncrea_mensaje_log: no se pudo abrir el "
-                                                            "fichero de log " + f +
-                                                            ": Is a directory; no se escribe mas en el"});
+        EXPECT_EQ(mensajes_cola(),
+                  std::vector<std::string>{"\ncrea_mensaje_log: no se pudo abrir el "
+                                           "fichero de log " +
+                                           f + ": Is a directory; no se escribe mas en el"});
         EXPECT_FALSE(fichero_log_en_uso());
         // Off for good: a file that can be made again gets nothing.
         fs::remove(f);

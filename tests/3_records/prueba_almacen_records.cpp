@@ -168,7 +168,8 @@ TEST_F(AlmacenRecords, FicheroQueNoSePuedeUsarSeDiceUnaVez)
     ASSERT_EQ(mkfifo((dir + "/tuberia").c_str(), 0644), 0);
     const std::vector<std::pair<std::string, std::string>> casos = {
         {dir + "/carpeta", "carga_records: no se pudo leer " + dir + "/carpeta: Is a directory"},
-        {dir + "/tuberia", "carga_records: " + dir + "/tuberia no es un fichero regular; no se usa"},
+        {dir + "/tuberia",
+         "carga_records: " + dir + "/tuberia no es un fichero regular; no se usa"},
         {"/dev/null", "carga_records: /dev/null no es un fichero regular; no se usa"},
         {"/proc/quimbelo.rec", "guarda_records: no se pudo guardar /proc/quimbelo.rec: "},
         {dir + "/normal/quimbelo.rec",

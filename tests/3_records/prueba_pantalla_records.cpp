@@ -1,4 +1,5 @@
-// prueba_pantalla_records.cpp -- records screen steps in memory bitmaps: insertion, name keys, drawing.
+// prueba_pantalla_records.cpp -- records screen steps in memory bitmaps: insertion, name keys,
+// drawing.
 #include "soporte.h"
 
 #include "records.h"
@@ -125,11 +126,11 @@ TEST_F(PantallaRecords, PrimerNombreDeLaPartida)
         {letra('a'), 0, "a"},
         {ESPACIO, 0, "a "},
         {{'~', KEY_TILDE}, 0, "a ~"},
-        {{1, KEY_A}, 0, "a ~"},        // control character
-        {{127, KEY_DEL}, 0, "a ~"},    // DEL is not printable
-        {{0x80, 0}, 0, "a ~"},         // C1 control
-        {{0xA0, 0}, 0, "a ~"},         // no-break space
-        {letra(0xE9), 0, "a ~\xC3\xA9"}, // é, two bytes in UTF-8
+        {{1, KEY_A}, 0, "a ~"},            // control character
+        {{127, KEY_DEL}, 0, "a ~"},        // DEL is not printable
+        {{0x80, 0}, 0, "a ~"},             // C1 control
+        {{0xA0, 0}, 0, "a ~"},             // no-break space
+        {letra(0xE9), 0, "a ~\xC3\xA9"},   // é, two bytes in UTF-8
         {letra(0x100), 0, "a ~\xC3\xA9"},  // beyond Latin-1
         {letra(0x20AC), 0, "a ~\xC3\xA9"}, // €
         {{13, KEY_ENTER_PAD}, 0, "a ~\xC3\xA9"},
@@ -138,7 +139,8 @@ TEST_F(PantallaRecords, PrimerNombreDeLaPartida)
         {ESC, 0, "a ~\xC3\xB1"},
         {ESPACIO, 0, "a ~\xC3\xB1 "},
         {ESPACIO, 0, "a ~\xC3\xB1  "},
-        {ENTER, FIN_NOMBRE_ACEPTADO, "a ~\xC3\xB1"}, // as the box shows it, without its trailing spaces
+        {ENTER, FIN_NOMBRE_ACEPTADO,
+         "a ~\xC3\xB1"}, // as the box shows it, without its trailing spaces
     };
     for (const paso &p : pasos) {
         SCOPED_TRACE(p.nombre);
@@ -419,7 +421,9 @@ TEST_F(PantallaRecords, CursorParpadeaBajoLaSiguienteLetra)
             bool lit = getpixel(pantalla, x, caja_y + 12) == negro;
             if (lit) {
                 EXPECT_EQ(getpixel(pantalla, x + 7, caja_y + 14), negro) << r;
-                EXPECT_FALSE(hay_color(pantalla, x + 8, caja_y + 12, caja_x + 200, caja_y + 15, negro)) << r;
+                EXPECT_FALSE(
+                    hay_color(pantalla, x + 8, caja_y + 12, caja_x + 200, caja_y + 15, negro))
+                    << r;
             } else {
                 EXPECT_FALSE(hay_color(pantalla, x, caja_y + 12, x + 8, caja_y + 15, negro)) << r;
             }

@@ -129,8 +129,8 @@ TEST_F(PruebaJuego, ElSaqueSaleALaVelocidadDeLaPartida)
         datos->saque = c.saque;
         prepara_saque(datos);
         esc_dado = false;
-        simula_teclado([] { return segundos.load() >= 2 && !esc_dado.exchange(true) ? KEY_F10 : 0; },
-                       nullptr);
+        simula_teclado(
+            [] { return segundos.load() >= 2 && !esc_dado.exchange(true) ? KEY_F10 : 0; }, nullptr);
         const pid_t juego = gettid();
         std::atomic<bool> fin{false};
         std::thread reloj([&] {

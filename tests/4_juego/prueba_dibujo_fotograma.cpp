@@ -1,4 +1,5 @@
-// prueba_dibujo_fotograma.cpp -- the frame's back-buffer drawing: brick outlines and colours, ball and paddle.
+// prueba_dibujo_fotograma.cpp -- the frame's back-buffer drawing: brick outlines and colours, ball
+// and paddle.
 #include "comun_fotograma.h"
 
 #include "diagnostico.h"
@@ -140,10 +141,11 @@ TEST_F(PruebaDisplay, RegistroNuloNoDibujaNada)
     dibujar_raqueta(nullptr);
     dibuja_marcador(datos.buffer, nullptr);
     dibuja_marco_pantalla(nullptr);
-    EXPECT_EQ(mensajes_cola(),
-              (std::vector<std::string>{"\ndibuja_pantalla: puntero nulo", "\ndibujar_pelota: puntero nulo",
-                                        "\ndibujar_raqueta: puntero nulo", "\ndibuja_marcador: punteros nulos",
-                                        "\ndibuja_marco_pantalla: Puntero nulo"}));
+    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{"\ndibuja_pantalla: puntero nulo",
+                                                         "\ndibujar_pelota: puntero nulo",
+                                                         "\ndibujar_raqueta: puntero nulo",
+                                                         "\ndibuja_marcador: punteros nulos",
+                                                         "\ndibuja_marco_pantalla: Puntero nulo"}));
     EXPECT_TRUE(zonas_de(lista_repintado).empty());
     EXPECT_TRUE(zonas_de(lista_volcado).empty());
 }

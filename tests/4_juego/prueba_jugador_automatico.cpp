@@ -87,8 +87,8 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
 {
     auto niveles = niveles_instalados();
     ASSERT_FALSE(niveles.empty()) << "no level in " << QUIMBELO_NIVELES;
-    printf("%-12s %7s %8s %7s %6s %10s %6s %6s %6s %s\n", "nivel", "celdas", "superado", "ticks", "vidas",
-           "dificultad", "v.max", "tiempo", "sequia", "sequias por saque");
+    printf("%-12s %7s %8s %7s %6s %10s %6s %6s %6s %s\n", "nivel", "celdas", "superado", "ticks",
+           "vidas", "dificultad", "v.max", "tiempo", "sequia", "sequias por saque");
     int32_t total = 0;
     fixed mas_rapida = 0;
     std::vector<double> dificultades;
@@ -109,14 +109,17 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
             otra_partida |= p.ticks != r.ticks || p.sequia != r.sequia;
             sequias += " " + std::to_string(p.sequia) + (p.superado ? "" : "*");
             mas_rapida = std::max(mas_rapida, p.velocidad_maxima);
-            EXPECT_FALSE(p.escapada) << nombre << ": the ball left the field after " << p.ticks << " ticks";
+            EXPECT_FALSE(p.escapada)
+                << nombre << ": the ball left the field after " << p.ticks << " ticks";
         }
-        printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d %6d%s\n", nombre.c_str(), celdas, r.superado ? "si" : "no",
-               r.ticks, r.vidas, dificultad(r), fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60,
-               m.sequia, sequias.c_str());
+        printf("%-12s %7d %8s %7d %6d %10d %6.2f %3d:%02d %6d%s\n", nombre.c_str(), celdas,
+               r.superado ? "si" : "no", r.ticks, r.vidas, dificultad(r),
+               fixtof(r.velocidad_maxima), r.ticks / 6000, r.ticks / 100 % 60, m.sequia,
+               sequias.c_str());
         EXPECT_TRUE(otra_partida) << nombre << ": the " << SAQUES_MEDIDOS << " plays are one play";
-        EXPECT_LE(m.sequia, SEQUIA_ADMITIDA) << nombre << ": " << m.sequia << " ticks without a point in play "
-                                             << m.peor + 1 << (m.partidas[m.peor].atascada ? ", given up" : "");
+        EXPECT_LE(m.sequia, SEQUIA_ADMITIDA)
+            << nombre << ": " << m.sequia << " ticks without a point in play " << m.peor + 1
+            << (m.partidas[m.peor].atascada ? ", given up" : "");
         EXPECT_TRUE(r.superado) << nombre << " was not cleared: " << r.puntos << " of " << celdas
                                 << " cells in " << r.ticks << " ticks";
         if (!r.superado) {
@@ -127,7 +130,8 @@ TEST_F(PruebaJuego, CadaNivelInstaladoSePuedeSuperarSinCazasYLaDificultadCrece)
         EXPECT_EQ(r.puntos, celdas) << nombre << ": a cleared level scores every cell";
     }
     double rho = correlacion_con_la_posicion(dificultades);
-    printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "", fixtof(mas_rapida));
+    printf("%-12s %7s %8s %7d %6s %10s %6.2f\n", "total", "", "", total, "", "",
+           fixtof(mas_rapida));
     printf("rho de Spearman entre el puesto y la dificultad: %.3f\n", rho);
     fflush(stdout);
     EXPECT_GE(rho, 0.9) << "the levels are not in rising order of difficulty";
@@ -174,9 +178,11 @@ TEST_F(PruebaJuego, NivelesSencillosSeSuperanSinPerderNingunaPelota)
         resultado_nivel r = juega_nivel_automatico(datos, mapa, 60000, true);
         destroy_bitmap(mapa);
         printf("%-30s %5d celdas: %s en %d ticks, %d vidas, sin puntos %d ticks como mucho\n",
-               c.nombre, celdas, r.superado ? "superado" : "no superado", r.ticks, r.vidas, r.sequia);
+               c.nombre, celdas, r.superado ? "superado" : "no superado", r.ticks, r.vidas,
+               r.sequia);
         EXPECT_TRUE(r.superado) << c.nombre << ": " << r.puntos << " of " << celdas << " cells in "
-                                << r.ticks << " ticks" << (r.atascada ? ", no point for too long" : "")
+                                << r.ticks << " ticks"
+                                << (r.atascada ? ", no point for too long" : "")
                                 << (r.escapada ? ", the ball escaped" : "");
         EXPECT_EQ(r.vidas, 3) << c.nombre << ": a ball was lost";
     }
@@ -221,7 +227,8 @@ TEST_F(PruebaJuego, ALaVelocidadMaximaCadaTickTermina)
             putpixel(datos->ladrillos, x, y, 1 + (x + y) % 2 + 2 * (y % 3));
     prepara_saque(datos);
     datos->velocidad = VELOCIDAD_MAXIMA;
-    for (int tick = 0; tick < 2000 && !(datos->estado & (JUEGO_PELOTA_PERDIDA | JUEGO_FIN_NIVEL)); tick++) {
+    for (int tick = 0; tick < 2000 && !(datos->estado & (JUEGO_PELOTA_PERDIDA | JUEGO_FIN_NIVEL));
+         tick++) {
         datos->mov_x = decide_mov_x(datos);
         actualiza_juego(datos);
         limpia_lista_borrado(lista_repintado);

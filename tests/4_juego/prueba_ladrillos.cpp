@@ -102,7 +102,8 @@ struct caso_region {
 
 void PrintTo(const caso_region &c, std::ostream *os) { *os << c.nombre; }
 
-const std::vector<std::pair<int, int>> ELE = {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 6}, {5, 6}, {6, 6}};
+const std::vector<std::pair<int, int>> ELE = {{3, 3}, {3, 4}, {3, 5}, {3, 6},
+                                              {4, 6}, {5, 6}, {6, 6}};
 
 const caso_region CASOS_REGION[] = {
     {"ele_tocada_arriba", ELE, {}, 0, {3, 3}, 7, true},
@@ -125,7 +126,8 @@ TEST_P(Regiones, SeBorraSoloLaRegionTocada)
 
     EXPECT_EQ(datos->puntos, c.puntos);
     EXPECT_EQ(int(lineas_juego().size()), c.puntos);
-    EXPECT_EQ(celdas_con(0), MAPA_ANCHO * MAPA_ALTO - int(c.celdas_5.size() + c.celdas_otro.size()) + c.puntos);
+    EXPECT_EQ(celdas_con(0),
+              MAPA_ANCHO * MAPA_ALTO - int(c.celdas_5.size() + c.celdas_otro.size()) + c.puntos);
     for (auto [x, y] : c.celdas_otro)
         EXPECT_EQ(celda(x, y), c.valor_otro) << x << "," << y;
     EXPECT_EQ((datos->estado & JUEGO_FIN_NIVEL) != 0, c.fin_nivel);
@@ -175,12 +177,13 @@ TEST_F(Ladrillos, PunterosNulosYMapaAusenteSeInforman)
     comprueba_si_quedan_ladrillos(datos);
     datos->ladrillos = mapa;
     EXPECT_EQ(datos->estado, 0u);
-    EXPECT_EQ(mensajes_cola(), (std::vector<std::string>{
-                                   "\nelimina_ladrillo: puntero nulo",
-                                   "\ncomprueba_si_quedan_ladrillos: puntero nulo",
-                                   "\nelimina_ladrillo: el mapa de ladrillos no existe (!)",
-                                   "\ncomprueba_si_quedan_ladrillos: el mapa de ladrillos no existe (!)",
-                               }));
+    EXPECT_EQ(mensajes_cola(),
+              (std::vector<std::string>{
+                  "\nelimina_ladrillo: puntero nulo",
+                  "\ncomprueba_si_quedan_ladrillos: puntero nulo",
+                  "\nelimina_ladrillo: el mapa de ladrillos no existe (!)",
+                  "\ncomprueba_si_quedan_ladrillos: el mapa de ladrillos no existe (!)",
+              }));
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(PruebaNiveles, TamaniosDeImagen)
     struct caso {
         int ancho, alto;
         bool cargada;
-        std::string linea; // the log's word on it, after "carga_mapa_ladrillos: el fichero '<ruta>' "
+        std::string
+            linea; // the log's word on it, after "carga_mapa_ladrillos: el fichero '<ruta>' "
     } casos[] = {
         {50, 40, true, ""},
         {64, 48, true, "es demasiado grande: 64x48, recortando superficie..."},
@@ -158,7 +159,8 @@ TEST_F(PruebaNiveles, NivelDeSoloLecturaSeCargaYUnaCarpetaNo)
     EXPECT_EQ(getpixel(mapa, 10, 2), valor_esperado(10, 2));
     destroy_bitmap(mapa);
     EXPECT_EQ(nada, nullptr);
-    EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + hueco + "' no existe"));
+    EXPECT_TRUE(
+        hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + hueco + "' no existe"));
     EXPECT_TRUE(mensajes_cola().empty());
 }
 
@@ -199,19 +201,21 @@ TEST_F(PruebaNiveles, FicherosDanadosSeRechazanAntesDeCargar)
         {"1 bit por pixel", parches({{3, {1}}}), 6, true},
         {"xmin mayor que xmax", parches({{4, {60, 0}}}), 7, true},
         {"ymin mayor que ymax", parches({{6, {41, 0}}}), 7, true},
-        {"65536 x 65536", parches({{4, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {66, {0, 0}}}), 8, true},
+        {"65536 x 65536", parches({{4, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {66, {0, 0}}}), 8,
+         true},
         {"65535 x 32767", parches({{8, {0xFE, 0xFF, 0xFE, 0x7F}}, {66, {0xFE, 0xFF}}}), 8, true},
         {"1025 de ancho", parches({{8, {0x00, 0x04}}, {66, {0x01, 0x04}}}), 8, true},
         {"bytes_per_line 0", parches({{66, {0, 0}}}), 9, true},
         {"bytes_per_line menor que el ancho", parches({{66, {49, 0}}}), 9, true},
         {"bytes_per_line con dos de relleno", parches({{66, {52, 0}}}), 9, true},
         // The 68-byte kind that crashed the loader.
-        {"cortado tras la cabecera", [](const std::string &r, uintmax_t) { recorta_a(r, 68); }, 4, false},
-        {"sin el ultimo byte de la paleta", [](const std::string &r, uintmax_t t) { recorta_a(r, t - 1); },
-         10, false},
-        {"sin la marca de la paleta",
-         [](const std::string &r, uintmax_t t) { parchea(r, static_cast<long>(t) - 769, {0x00}); }, 10,
+        {"cortado tras la cabecera", [](const std::string &r, uintmax_t) { recorta_a(r, 68); }, 4,
          false},
+        {"sin el ultimo byte de la paleta",
+         [](const std::string &r, uintmax_t t) { recorta_a(r, t - 1); }, 10, false},
+        {"sin la marca de la paleta",
+         [](const std::string &r, uintmax_t t) { parchea(r, static_cast<long>(t) - 769, {0x00}); },
+         10, false},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -224,7 +228,8 @@ TEST_F(PruebaNiveles, FicherosDanadosSeRechazanAntesDeCargar)
         EXPECT_EQ(carga_mapa_ladrillos(r.c_str()), nullptr);
         if (c.con_motivo) {
             ASSERT_NE(motivo, nullptr);
-            EXPECT_TRUE(hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' " + motivo));
+            EXPECT_TRUE(
+                hay_linea(lineas_log(), "carga_mapa_ladrillos: el fichero '" + r + "' " + motivo));
         }
     }
     // None of them reached the loader, so nothing was queued.

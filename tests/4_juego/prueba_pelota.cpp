@@ -117,24 +117,26 @@ TEST_P(Direccion, GiraOchoUnidadesLejosDeLaVerticalYDeLaHorizontal)
     datos->angulo = px(c.angulo);
     datos->mov_x = c.mov_x;
     dirige_pelota(datos);
-    EXPECT_EQ(datos->angulo, px(c.esperado)) << "from " << c.angulo << " with mov_x " << int(c.mov_x);
+    EXPECT_EQ(datos->angulo, px(c.esperado))
+        << "from " << c.angulo << " with mov_x " << int(c.mov_x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelota, Direccion,
-                         ::testing::Values(caso_direccion{4, -127, 8},     // floor at 8
-                                           caso_direccion{116, 127, 120},  // cap at 120
-                                           caso_direccion{50, 127, 56},    // kept off vertical, right side
-                                           caso_direccion{78, -127, 72},   // kept off vertical, left side
-                                           caso_direccion{64, 127, 72},    // 72 itself is allowed
-                                           caso_direccion{100, 0, 100},    // no arrow
-                                           caso_direccion{130, 127, 130},  // level-left or downward: untouched
-                                           caso_direccion{-96, 127, 160},  // reduced to one turn only
-                                           caso_direccion{256 + 40, -127, 32}),
-                         [](const auto &info) {
-                             const caso_direccion &c = info.param;
-                             std::string n = (c.angulo < 0 ? "menos" : "") + std::to_string(std::abs(c.angulo));
-                             return n + (c.mov_x > 0 ? "_derecha" : c.mov_x < 0 ? "_izquierda" : "_quieta");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pelota, Direccion,
+    ::testing::Values(caso_direccion{4, -127, 8},    // floor at 8
+                      caso_direccion{116, 127, 120}, // cap at 120
+                      caso_direccion{50, 127, 56},   // kept off vertical, right side
+                      caso_direccion{78, -127, 72},  // kept off vertical, left side
+                      caso_direccion{64, 127, 72},   // 72 itself is allowed
+                      caso_direccion{100, 0, 100},   // no arrow
+                      caso_direccion{130, 127, 130}, // level-left or downward: untouched
+                      caso_direccion{-96, 127, 160}, // reduced to one turn only
+                      caso_direccion{256 + 40, -127, 32}),
+    [](const auto &info) {
+        const caso_direccion &c = info.param;
+        std::string n = (c.angulo < 0 ? "menos" : "") + std::to_string(std::abs(c.angulo));
+        return n + (c.mov_x > 0 ? "_derecha" : c.mov_x < 0 ? "_izquierda" : "_quieta");
+    });
 
 TEST_F(PruebaJuego, SinVelocidadLaPelotaNoSeMueveNiSondea)
 {

@@ -160,13 +160,20 @@ TEST_F(PruebaJuego, MandaLoQueSeMovioUltimo)
     int escala_antes = escala, origen_antes = origen_x;
     escala = 2; // a 640 x 480 screen: the field from column 6
     origen_x = 6;
-    struct { int8_t mov_x; lectura_raton raton; fixed lleva; const char *que; } pasos[] = {
+    struct { int8_t mov_x; lectura_raton raton; fixed lleva; const char *que;
+    } pasos[] = {
         {0, {300, 100, false, false, false, -1}, RATON_SUELTO, "a pointer that never moved"},
         {0, {300, 150, false, true, false, -1}, RATON_SUELTO, "a move up or down"},
         {0, {126, 150, true, true, false, -1}, px(60), "a move sideways"},
         {0, {126, 150, false, false, true, -1}, px(60), "the pointer still, with a click"},
-        {-127, {140, 150, true, true, false, -1}, RATON_SUELTO, "an arrow held, the mouse moving too"},
-        {0, {140, 150, false, false, false, -1}, RATON_SUELTO, "the arrow let go, the pointer still"},
+        {-127,
+         {140, 150, true, true, false, -1},
+         RATON_SUELTO,
+         "an arrow held, the mouse moving too"},
+        {0,
+         {140, 150, false, false, false, -1},
+         RATON_SUELTO,
+         "the arrow let go, the pointer still"},
         {0, {639, 150, true, true, false, -1}, px(230), "over the scoreboard"},
         {0, {0, 150, true, true, false, -1}, px(20), "left of the field"},
     };
@@ -176,7 +183,8 @@ TEST_F(PruebaJuego, MandaLoQueSeMovioUltimo)
         EXPECT_EQ(datos->raqueta_raton, p.lleva) << p.que;
         EXPECT_EQ(datos->raton_x, p.raton.x) << p.que;
         EXPECT_EQ(datos->raton_y, p.raton.y) << p.que;
-        EXPECT_EQ(datos->raton, (p.raton.movido ? RATON_MOVIDO : 0u) | (p.raton.clic ? RATON_CLIC : 0u))
+        EXPECT_EQ(datos->raton,
+                  (p.raton.movido ? RATON_MOVIDO : 0u) | (p.raton.clic ? RATON_CLIC : 0u))
             << p.que;
     }
     // A serve puts the paddle in the middle: the mouse leads again only once it moves.

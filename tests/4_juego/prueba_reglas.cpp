@@ -148,7 +148,9 @@ TEST_P(Lanzamiento, LaTeclaLanzaLaPelotaYQuedaGrabada)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reglas, Lanzamiento, ::testing::Values(KEY_SPACE, KEY_UP),
-                         [](const auto &info) { return info.param == KEY_SPACE ? "espacio" : "arriba"; });
+                         [](const auto &info) {
+                             return info.param == KEY_SPACE ? "espacio" : "arriba";
+                         });
 
 // The key `reglas` of quimbelo.cfg: read at start, classic for anything but "con_efecto";
 // written at shutdown only when the player changed it, so that a file without it stays so.
@@ -170,7 +172,8 @@ TEST_F(PruebaQuimbelo, LasReglasElegidasSeLeenYSeGuardan)
         EXPECT_STREQ(guardado, c.valor && c.valor[0] ? c.valor : nullptr) << "rewritten unchanged";
         reglas_elegidas = reglas_elegidas == REGLAS_CLASICAS ? REGLAS_CON_EFECTO : REGLAS_CLASICAS;
         guarda_reglas_elegidas();
-        EXPECT_STREQ(get_config_string(SECCION_CONFIG, CLAVE_REGLAS, ""), nombre_reglas(reglas_elegidas));
+        EXPECT_STREQ(get_config_string(SECCION_CONFIG, CLAVE_REGLAS, ""),
+                     nombre_reglas(reglas_elegidas));
     }
     reglas_elegidas = REGLAS_CLASICAS;
 }

@@ -148,11 +148,12 @@ TEST_F(Repeticion, LasReglasYElSaqueViajanEnLaRepeticion)
         reglas_juego reglas;
         velocidad_saque saque;
     } casos[] = {
-        {"clasica", codifica_repeticion(clasica), 1, REPETICION_BIEN, REGLAS_CLASICAS, SAQUE_NORMAL},
+        {"clasica", codifica_repeticion(clasica), 1, REPETICION_BIEN, REGLAS_CLASICAS,
+         SAQUE_NORMAL},
         {"con efecto", codifica_repeticion(con(REGLAS_CON_EFECTO, SAQUE_NORMAL)), 2,
          REPETICION_BIEN, REGLAS_CON_EFECTO, SAQUE_NORMAL},
-        {"saque lento", codifica_repeticion(con(REGLAS_CLASICAS, SAQUE_LENTO)), 2,
-         REPETICION_BIEN, REGLAS_CLASICAS, SAQUE_LENTO},
+        {"saque lento", codifica_repeticion(con(REGLAS_CLASICAS, SAQUE_LENTO)), 2, REPETICION_BIEN,
+         REGLAS_CLASICAS, SAQUE_LENTO},
         {"con efecto y rapido", codifica_repeticion(con(REGLAS_CON_EFECTO, SAQUE_RAPIDO)), 2,
          REPETICION_BIEN, REGLAS_CON_EFECTO, SAQUE_RAPIDO},
         {"version 1 con la bandera", con_cabecera(clasica, 1, completa | efecto), 1,
@@ -273,8 +274,10 @@ TEST_F(Repeticion, LasRepeticionesSiguenALaTabla)
     repeticion segunda_de_ana = una_partida(500, "Ana");
     segunda_de_ana.nivel_inicial = 7;
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record2.qrp").c_str(), segunda_de_ana), 0);
-    ASSERT_EQ(guarda_repeticion("prueba", ruta("record3.qrp").c_str(), una_partida(300, "Luis")), 0);
-    ASSERT_EQ(guarda_repeticion("prueba", ruta("record4.qrp").c_str(), una_partida(250, "Pedro")), 0);
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record3.qrp").c_str(), una_partida(300, "Luis")),
+              0);
+    ASSERT_EQ(guarda_repeticion("prueba", ruta("record4.qrp").c_str(), una_partida(250, "Pedro")),
+              0);
     escribe_fichero(ruta("record5.qrp"), "danado");
     // An unfinished game is nobody's record.
     repeticion a_medias = una_partida(10, "Zoilo Trax");
@@ -377,17 +380,17 @@ TEST_F(Repeticion, UnaMuerteAlMoverLasRepeticionesNoPierdeNinguna)
         // new record moves them on, a ring to go round.
         const int fichero[] = {1, 2, 5, 4};
         for (int i = 0; i < 4; i++)
-            ASSERT_EQ(guarda_repeticion("prueba",
-                                        ruta("record" + std::to_string(fichero[i]) + ".qrp").c_str(),
-                                        una_partida(antes[i].puntos, antes[i].nombre)),
+            ASSERT_EQ(guarda_repeticion(
+                          "prueba", ruta("record" + std::to_string(fichero[i]) + ".qrp").c_str(),
+                          una_partida(antes[i].puntos, antes[i].nombre)),
                       0);
         std::vector<entrada> despues = antes;
         despues.insert(despues.begin(), {1000, "Eva"});
         pon_tabla(despues);
 
         const int vigia = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(inotify_add_watch(vigia, (dir + "/repeticiones").c_str(), IN_CREATE | IN_MOVED_TO),
-                  0);
+        ASSERT_GE(
+            inotify_add_watch(vigia, (dir + "/repeticiones").c_str(), IN_CREATE | IN_MOVED_TO), 0);
         const pid_t hijo = fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
@@ -427,10 +430,10 @@ TEST_F(Repeticion, UnaMuerteAlMoverLasRepeticionesNoPierdeNinguna)
 TEST_F(Repeticion, TemporalesDeRepeticionesSeBorranAlArrancar)
 {
     fs::create_directories(dir + "/repeticiones");
-    const std::vector<std::string> temporales = {"record1.qrp.nuevo-Ab3xYz", "ultima.qrp.nuevo-000000",
-                                                 "reserva.qrp.nuevo-q1w2e3"};
-    const std::vector<std::string> ajenos = {"record1.qrp.nuevo-largo78", "record1.qrp", "notas.txt.nuevo-Ab3xYz",
-                                             ".qrp.nuevo-Ab3xYz"};
+    const std::vector<std::string> temporales = {
+        "record1.qrp.nuevo-Ab3xYz", "ultima.qrp.nuevo-000000", "reserva.qrp.nuevo-q1w2e3"};
+    const std::vector<std::string> ajenos = {"record1.qrp.nuevo-largo78", "record1.qrp",
+                                             "notas.txt.nuevo-Ab3xYz", ".qrp.nuevo-Ab3xYz"};
     for (const auto &f : temporales)
         escribe_fichero(ruta(f), "a medias");
     for (const auto &f : ajenos)
@@ -491,7 +494,8 @@ TEST_F(Repeticion, SinSitioLasRepeticionesSeDicenUnaVezYSiguenOfreciendose)
         SCOPED_TRACE(c.caso);
         const std::string carpeta = montaje + "/" + (c.nobody ? "ro" : "lleno");
         fs::create_directories(carpeta + "/repeticiones");
-        fs::permissions(carpeta, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(carpeta,
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(carpeta + "/repeticiones",
                         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
         ustrzcpy(fichero_records, TAM_RUTA, (carpeta + "/quimbelo.rec").c_str());
@@ -500,9 +504,12 @@ TEST_F(Repeticion, SinSitioLasRepeticionesSeDicenUnaVezYSiguenOfreciendose)
         for (int i = 0; i < NUM_RECORDS - 1; i++) {
             tabla.push_back({800 - 100 * i, "Jugador " + std::to_string(i + 1)});
             pon_tabla(tabla);
-            ASSERT_EQ(guarda_repeticion("prueba", (carpeta + "/repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(),
-                                        una_partida(tabla[i].puntos, tabla[i].nombre)),
-                      0);
+            ASSERT_EQ(
+                guarda_repeticion(
+                    "prueba",
+                    (carpeta + "/repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(),
+                    una_partida(tabla[i].puntos, tabla[i].nombre)),
+                0);
         }
         if (!c.nobody) {
             escribe_fichero(montaje + "/relleno", std::string(128 * 1024, 'x'));
@@ -548,7 +555,8 @@ TEST_F(Repeticion, SinElCerrojoNoSeMueveNada)
     pon_tabla({{900, "Ana"}, {500, "Bea"}});
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record1.qrp").c_str(), una_partida(900, "Ana")), 0);
     ASSERT_EQ(guarda_repeticion("prueba", ruta("record2.qrp").c_str(), una_partida(500, "Bea")), 0);
-    const std::string ana = lee_fichero(ruta("record1.qrp")), bea = lee_fichero(ruta("record2.qrp"));
+    const std::string ana = lee_fichero(ruta("record1.qrp")),
+                      bea = lee_fichero(ruta("record2.qrp"));
     int tubo[2];
     ASSERT_EQ(pipe(tubo), 0);
     const pid_t hijo = fork();

@@ -178,7 +178,8 @@ TEST_F(PruebaDisplay, FotogramaEstableSoloTocaPelotaYRaqueta)
             limpia_lista_borrado(lista_volcado);
             continue;
         }
-        EXPECT_EQ(zonas_de(lista_repintado), (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}}));
+        EXPECT_EQ(zonas_de(lista_repintado),
+                  (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}}));
         // The repainted cells reach lista_volcado top to bottom, before the sprites' marks.
         EXPECT_EQ(zonas_de(lista_volcado),
                   (std::vector<zona>{{105, 190, 40, 5}, {98, 148, 5, 5}, {105, 190, 45, 10},

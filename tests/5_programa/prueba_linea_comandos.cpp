@@ -148,7 +148,8 @@ TEST_F(LineaComandos, NombreDeLogDemasiadoLargoSeRechaza)
 TEST_F(LineaComandos, RutaDelProgramaEsLaDelEjecutableReal)
 {
     const std::string real = fs::canonical("/proc/self/exe").string();
-    for (const std::string &argumento : {std::string("/usr/games/quimbelo"), std::string("quimbelo")}) {
+    for (const std::string &argumento :
+         {std::string("/usr/games/quimbelo"), std::string("quimbelo")}) {
         exe_ = argumento;
         ASSERT_EQ(decodifica_tal_cual({}), 0) << argumento;
         EXPECT_EQ(ruta_programa, real);
@@ -409,8 +410,9 @@ TEST_F(LineaComandos, ConfiguracionLatin1OFifo)
     EXPECT_EQ(get_config_int(SECCION_CONFIG, "ancho_pantalla", 320), 640);
     EXPECT_TRUE(mensajes_cola().empty());
     guarda_configuracion();
-    EXPECT_EQ(lee_fichero(cfg), "# configuraci\xc3\xb3n\n[Proyecto_Quimbelo]\nancho_pantalla = 640\n"
-                                "x = \xc3\xbd\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\n");
+    EXPECT_EQ(lee_fichero(cfg),
+              "# configuraci\xc3\xb3n\n[Proyecto_Quimbelo]\nancho_pantalla = 640\n"
+              "x = \xc3\xbd\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\xc2\xa5\n");
     EXPECT_FALSE(existe_fichero(cfg + ".danado"));
 
     fs::remove(cfg);

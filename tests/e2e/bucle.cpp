@@ -16,7 +16,8 @@
 namespace {
 
 // One level file with the given cells set to `valor`.
-void guarda_nivel(const std::string &ruta, const std::vector<std::pair<int, int>> &celdas, int valor)
+void guarda_nivel(const std::string &ruta, const std::vector<std::pair<int, int>> &celdas,
+                  int valor)
 {
     guarda_imagen(ruta, MAPA_ANCHO, MAPA_ALTO, [&](BITMAP *mapa) {
         for (auto [x, y] : celdas)
@@ -72,7 +73,8 @@ protected:
             v.push_back("El nivel " + std::to_string(n) + " no existe");
         return v;
     }
-    static std::vector<std::string> solo(const std::vector<std::string> &v, const std::string &prefijo)
+    static std::vector<std::string> solo(const std::vector<std::string> &v,
+                                         const std::string &prefijo)
     {
         std::vector<std::string> r;
         for (const auto &l : v)
@@ -101,7 +103,8 @@ TEST_F(BucleDeJuego, UnNivelConSuLadrilloEnElSaqueAcabaAlSacar)
     arranca_y_juega();
     ASSERT_TRUE(espera_en_log(FIN_PARTIDA)) << log();
     auto partida = lineas_partida();
-    EXPECT_EQ(solo(partida, "elimina_ladrillo"), std::vector<std::string>{"elimina_ladrillo: borrando 25,34 de color 5"});
+    EXPECT_EQ(solo(partida, "elimina_ladrillo"),
+              std::vector<std::string>{"elimina_ladrillo: borrando 25,34 de color 5"});
     EXPECT_EQ(solo(partida, "colision #1").size(), 1u) << "the level ended at the first contact";
     EXPECT_EQ(solo(partida, "El nivel"), niveles_que_faltan(2, 51));
     EXPECT_EQ(solo(partida, "bucle_juego: se salio"), std::vector<std::string>{FIN_PARTIDA + "1"});
@@ -147,7 +150,8 @@ TEST_F(BucleDeJuego, PartidaEnteraSinTeclasTrazaLasMismasLineas)
     auto partida = lineas_partida();
     // The path of the level file is the test's own.
     for (auto &l : partida)
-        if (l.rfind("carga_mapa_ladrillos: cargando '", 0) == 0 && l.find("mapa00.pcx'") != std::string::npos)
+        if (l.rfind("carga_mapa_ladrillos: cargando '", 0) == 0 &&
+            l.find("mapa00.pcx'") != std::string::npos)
             l = "carga_mapa_ladrillos: cargando mapa00.pcx";
     const std::vector<std::string> esperadas = {
         "bucle_juego: inicializando datos partida",
@@ -210,7 +214,8 @@ TEST_F(BucleDeJuego, PartidaEnteraSinTeclasTrazaLasMismasLineas)
 TEST_F(BucleDeJuego, F10SostenidoSaltaUnSoloNivel)
 {
     std::filesystem::create_directories(d.fichero("levels"));
-    for (const char *f : {"levels/mapa00.pcx", "levels/mapa01.pcx", "levels/mapa02.pcx", "levels/mapa03.pcx"})
+    for (const char *f :
+         {"levels/mapa00.pcx", "levels/mapa01.pcx", "levels/mapa02.pcx", "levels/mapa03.pcx"})
         guarda_nivel(d.fichero(f), {{0, 0}}, 3);
     arranca_y_juega();
     auto cargados = [&] { return solo(lineas_partida(), NIVEL_CARGADO).size(); };
@@ -254,7 +259,8 @@ TEST_F(BucleDeJuego, SenalEnJuegoAbandonaSinPantallaDeRecords)
         return ia != lineas.end() && std::find(ia, lineas.end(), b) != lineas.end();
     };
     EXPECT_TRUE(despues_de(FIN_PARTIDA + "0", "Desinicializando juego...")) << log();
-    EXPECT_TRUE(despues_de("Desinicializando juego...", "Cerrando programa por muerte natural en main()"));
+    EXPECT_TRUE(
+        despues_de("Desinicializando juego...", "Cerrando programa por muerte natural en main()"));
     for (const char *f : {"quimbelo.cfg", "quimbelo.rec"})
         EXPECT_GT(std::filesystem::last_write_time(d.fichero(f)), antes) << f << " was not written";
     std::string records = lee_fichero(d.fichero("quimbelo.rec"));

@@ -94,7 +94,8 @@ TEST(Carpetas, CarpetaConAcentosEnCadaLocale)
         servidor_x x;
         ASSERT_FALSE(x.display.empty());
         entorno e(c.variables);
-        entorno sin_todo({{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANGUAGE", std::nullopt}});
+        entorno sin_todo(
+            {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANGUAGE", std::nullopt}});
         const std::string log = carpeta + "/registro de juego.log";
         // The current folder is elsewhere: every file is found from the executable.
         proceso juego({carpeta + "/quimbelo", "-l", log}, x.display, base.ruta);

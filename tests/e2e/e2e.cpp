@@ -140,7 +140,9 @@ int pantalla::columna_nombre() const
 bool pantalla::muestra_pregunta_terminar(const imagen &img) const
 {
     const uint32_t amarillo = color_en_pantalla(255, 255, 0), panel = color_en_pantalla(0, 0, 85);
-    auto en_campo = [&](int x, int y) { return img.pixel(origen_x + escala * x, origen_y + escala * y); };
+    auto en_campo = [&](int x, int y) {
+        return img.pixel(origen_x + escala * x, origen_y + escala * y);
+    };
     if (img.ancho != ancho || en_campo(7, 82) != panel)
         return false;
     // Yellow left of where "PAUSA" begins (playfield x 70).
@@ -154,7 +156,8 @@ bool pantalla::muestra_pregunta_terminar(const imagen &img) const
 bool termina_partida(const std::string &display, const std::string &ventana, const pantalla &p)
 {
     pulsa_tecla(display, ventana, "Escape");
-    bool pregunta = espera_hasta([&] { return p.muestra_pregunta_terminar(captura(display, ventana)); }, 15);
+    bool pregunta =
+        espera_hasta([&] { return p.muestra_pregunta_terminar(captura(display, ventana)); }, 15);
     EXPECT_TRUE(pregunta) << "ESC in play asked nothing";
     if (pregunta)
         pulsa_tecla(display, ventana, "Escape");

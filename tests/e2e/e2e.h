@@ -97,7 +97,10 @@ class EnVentana : public JuegoEnVentana {
 protected:
     using JuegoEnVentana::JuegoEnVentana;
     imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla, int ms = 150) { pulsa_tecla(x.display, ventana, tecla, ms); }
+    void pulsa(const std::string &tecla, int ms = 150)
+    {
+        pulsa_tecla(x.display, ventana, tecla, ms);
+    }
     std::string log(const std::string &nombre = "juego.log") const
     {
         return lee_fichero(d.fichero(nombre));

@@ -30,7 +30,8 @@ TEST(FallosDeUsuario, RecordsQueNoSePuedenEscribirNoImpidenTerminar)
     proceso juego({d.exe()}, x.display, d.ruta);
     std::string ventana = ventana_de_tamano(x.display, 320, 200);
     ASSERT_FALSE(ventana.empty());
-    ASSERT_TRUE(espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
+    ASSERT_TRUE(
+        espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
     pulsa_tecla(x.display, ventana, "Escape");
     auto r = juego.espera(20);
     ASSERT_TRUE(r.a_tiempo);
@@ -52,7 +53,9 @@ TEST(FallosDeUsuario, FifosEnLugarDeFicherosNoCuelganElJuego)
         std::string mensaje; // after the FIFO's path
     } casos[] = {
         {"quimbelo.rec", {}, " no es un fichero regular; no se usa"},
-        {"tuberia.log", {"-l", "tuberia.log"}, " como fichero de logging: no es un fichero regular."},
+        {"tuberia.log",
+         {"-l", "tuberia.log"},
+         " como fichero de logging: no es un fichero regular."},
         // No usable size is stored: a help run, with no graphics mode and no dialog.
         {"quimbelo.cfg", {"-h"}, " no es un fichero regular; no se usa"},
     };
@@ -93,7 +96,8 @@ TEST(FallosDeUsuario, FifosEnLugarDeFicherosNoCuelganElJuego)
 }
 
 // Start-ups that end before the game: the dialog cancelled, also after a mode the X
-// server will not give (DGA, which Xvfb lacks), no X server at all. The records file stays as it was.
+// server will not give (DGA, which Xvfb lacks), no X server at all. The records file stays as it
+// was.
 TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
 {
     struct caso {
@@ -105,15 +109,34 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         int estado;
         std::string mensaje;
     } casos[] = {
-        {"-r y dialogo cancelado", CFG_320, {"-r"}, {{"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
+        {"-r y dialogo cancelado",
+         CFG_320,
+         {"-r"},
+         {{"Escape"}},
+         true,
+         ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
-        {"sin configuracion y dialogo cancelado", "", {}, {{"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
+        {"sin configuracion y dialogo cancelado",
+         "",
+         {},
+         {{"Escape"}},
+         true,
+         ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: El usuario salio del programa.\n"},
         // The refusal brings the dialog back; only its cancel ends the run.
-        {"modo DGA que el servidor no da", CFG_320, {"--RES"},
-         {{"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, {"Escape"}}, true, ESTADO_DIALOGO_CANCELADO,
+        {"modo DGA que el servidor no da",
+         CFG_320,
+         {"--RES"},
+         {{"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, {"Escape"}},
+         true,
+         ESTADO_DIALOGO_CANCELADO,
          "\nentra_en_modo_grafico: no se pudo activar modo "},
-        {"sin servidor X", CFG_320, {}, {}, false, ESTADO_SIN_LIBRERIA,
+        {"sin servidor X",
+         CFG_320,
+         {},
+         {},
+         false,
+         ESTADO_SIN_LIBRERIA,
          "inicializa_programa: no se pudo iniciar la libreria Allegro"},
     };
     for (const caso &c : casos) {
@@ -136,7 +159,8 @@ TEST(FallosDeUsuario, ArranquesQueNoLleganAlJuegoNoTocanLosRecords)
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);
         EXPECT_EQ(r.estado, c.estado) << r.salida << r.errores;
-        EXPECT_NE((r.salida + r.errores).find(c.mensaje), std::string::npos) << r.salida << r.errores;
+        EXPECT_NE((r.salida + r.errores).find(c.mensaje), std::string::npos)
+            << r.salida << r.errores;
         EXPECT_EQ(lee_fichero(d.fichero("quimbelo.rec")), records);
     }
 }

@@ -199,7 +199,8 @@ TEST(GuardadoInterrumpido, CopiaParadaConElCerrojoNoBorraElRecordDeOtra)
         ASSERT_TRUE(escribe_nombre(b.x.display, b.ventana, P320, 0, "Beto", "Beto"));
         pulsa_tecla(b.x.display, b.ventana, "Return", 0);
         ASSERT_TRUE(b.espera_menu());
-        EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0], std::make_pair(0, std::string("Beto")));
+        EXPECT_EQ(lee_records(d.fichero("quimbelo.rec"))[0],
+                  std::make_pair(0, std::string("Beto")));
         // Each of its two saves at exit (records, configuration) waits half a second at
         // most for the stopped copy: five seconds each before.
         const auto antes = std::chrono::steady_clock::now();
@@ -250,12 +251,13 @@ TEST(GuardadoInterrumpido, RepeticionesQueNoSePuedenGuardarSonUnMensaje)
         r.fotogramas.push_back({});
         r.fotogramas.back().ticks = 1;
         ASSERT_EQ(guarda_repeticion(
-                      "prueba", d.fichero("repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(), r),
+                      "prueba",
+                      d.fichero("repeticiones/record" + std::to_string(i + 1) + ".qrp").c_str(), r),
                   0);
     }
     const std::string antes = lee_fichero(d.fichero("repeticiones/record1.qrp"));
-    for (const std::string &f : {std::string(""), std::string("/levels"), std::string("/quimbelo.rec"),
-                                 std::string("/quimbelo.cfg")})
+    for (const std::string &f : {std::string(""), std::string("/levels"),
+                                 std::string("/quimbelo.rec"), std::string("/quimbelo.cfg")})
         if (chown(d.fichero(f).c_str(), 65534, 65534) != 0)
             FAIL() << "chown " << f;
     chmod(d.ruta.c_str(), 0755);

@@ -60,7 +60,10 @@ protected:
     {
         return espera_hasta([&] { return muestra_tabla(pantalla()); }, s);
     }
-    void toca(const std::string &tecla, int veces = 1) { toca_tecla(x.display, ventana, tecla, veces); }
+    void toca(const std::string &tecla, int veces = 1)
+    {
+        toca_tecla(x.display, ventana, tecla, veces);
+    }
 
     // Both files dated long ago, so that a write at the end of the run shows.
     void envejece_ficheros()
@@ -84,7 +87,9 @@ protected:
         EXPECT_EQ(r.senal, 0);
         EXPECT_TRUE(escrito("quimbelo.cfg"));
         EXPECT_TRUE(escrito("quimbelo.rec"));
-        EXPECT_EQ(std::atoi(valor_de(lee_fichero(d.fichero("quimbelo.cfg")), "ancho_pantalla").c_str()), ANCHO);
+        EXPECT_EQ(
+            std::atoi(valor_de(lee_fichero(d.fichero("quimbelo.cfg")), "ancho_pantalla").c_str()),
+            ANCHO);
     }
     static std::string valor_de(const std::string &texto, const std::string &clave)
     {
@@ -311,7 +316,8 @@ TEST_F(MenuEnVentana, BotonDeCierreYSenalesTerminanComoSalir)
         else
             ASSERT_TRUE(pide_cierre_ventana(x.display, ventana));
         espera_fin_normal();
-        EXPECT_EQ(e2e::lee_records(d.fichero("quimbelo.rec"))[7], (std::pair<int, std::string>{10, "Jugador 8"}));
+        EXPECT_EQ(e2e::lee_records(d.fichero("quimbelo.rec"))[7],
+                  (std::pair<int, std::string>{10, "Jugador 8"}));
     }
 }
 

@@ -77,7 +77,8 @@ TEST_F(PruebaModoX, TablaDeDisposicionEnModosReales)
         SCOPED_TRACE(c.tam);
         ASSERT_EQ(informe.count(c.tam), 1u) << res.salida;
         const auto &d = informe[c.tam];
-        const std::string pedido = std::to_string(d.pantalla_w) + "x" + std::to_string(d.pantalla_h);
+        const std::string pedido =
+            std::to_string(d.pantalla_w) + "x" + std::to_string(d.pantalla_h);
         EXPECT_EQ(d.r, 0);
         EXPECT_EQ(pedido, c.tam);
         EXPECT_EQ(d.escala, c.escala);
@@ -137,10 +138,9 @@ TEST_F(PruebaModoX, TamaniosInutilizablesAbrenElDialogo)
     servidor_x x(1280, 1024);
     ASSERT_FALSE(x.display.empty());
     auto pequenio = [](const std::string &t) {
-        return std::vector<std::string>{"La resolucion seleccionada (" + t +
-                                            ") es demasiado pequenia.",
-                                        "El minimo para jugar es 300x200. Ejecuta el programa con -r.",
-                                        CANCELADO};
+        return std::vector<std::string>{
+            "La resolucion seleccionada (" + t + ") es demasiado pequenia.",
+            "El minimo para jugar es 300x200. Ejecuta el programa con -r.", CANCELADO};
     };
     auto grande = [](const std::string &t) {
         return std::vector<std::string>{"La resolucion seleccionada (" + t +
@@ -227,7 +227,8 @@ TEST_F(PruebaModoX, DialogoDeModosConTeclas)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
         disposicion d = ejecuta_dialogos(
-            x.display, dir, {QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"}, c.sesiones);
+            x.display, dir, {QUIMBELO_SONDA, "dialogo", dir + "/quimbelo.cfg", "640x480"},
+            c.sesiones);
         EXPECT_EQ(d.r, c.r);
         ASSERT_EQ(d.mensajes.size(), c.mensajes.size());
         for (size_t i = 0; i < c.mensajes.size(); i++)
@@ -414,13 +415,30 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
         int estado;
         std::string mensaje, guardado;
     } casos[] = {
-        {"80x80 guardado", 1024, 768, config_tamano(80, 80), {"Return"}, 0,
-         "La resolucion seleccionada (80x80) es demasiado pequenia.", "800x600"},
-        {"mayor que la pantalla X", 1024, 768, config_tamano(1280, 1024), {"Escape"}, ESTADO_DIALOGO_CANCELADO,
+        {"80x80 guardado",
+         1024,
+         768,
+         config_tamano(80, 80),
+         {"Return"},
+         0,
+         "La resolucion seleccionada (80x80) es demasiado pequenia.",
+         "800x600"},
+        {"mayor que la pantalla X",
+         1024,
+         768,
+         config_tamano(1280, 1024),
+         {"Escape"},
+         ESTADO_DIALOGO_CANCELADO,
          "La resolucion seleccionada (1280x1024) no cabe en el escritorio (1024x768).",
          "1280x1024"},
-        {"primer arranque cancelado", 1024, 768, "", {"Escape"}, ESTADO_DIALOGO_CANCELADO,
-         CANCELADO, "x"},
+        {"primer arranque cancelado",
+         1024,
+         768,
+         "",
+         {"Escape"},
+         ESTADO_DIALOGO_CANCELADO,
+         CANCELADO,
+         "x"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -447,7 +465,8 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
                 // (The entries selected are drawn the other way round.)
                 for (const char *texto :
                      {"Aceptar", "Cancelar", "Pantalla completa", "X11 en ventana", "DGA 2.0"})
-                    EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto)) << texto;
+                    EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto))
+                        << texto;
                 // The first sizes of the list: up to the 1024 x 768 desktop, not beyond.
                 EXPECT_TRUE(busca_texto(img, "1024x768", blanco, 0, 0, img.ancho, img.alto));
                 EXPECT_FALSE(busca_texto(img, "1280x960", blanco, 0, 0, img.ancho, img.alto));
@@ -523,7 +542,8 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
             std::string ventana = e2e::ventana_de_tamano(x.display, c.ancho, c.alto);
             ASSERT_FALSE(ventana.empty());
             const auto menu = e2e::pantalla::de_tamano(c.ancho, c.alto);
-            ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            ASSERT_TRUE(espera_hasta(
+                [&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
                 << "no menu";
             pulsa_tecla(x.display, ventana, "Escape");
             auto res = p.espera(15);
@@ -595,13 +615,15 @@ TEST(PruebaModoJuego, ElEnterQueAceptaElDialogoNoLlegaAlMenu)
         const std::string ventana = e2e::ventana_de_tamano(x.display, 800, 600);
         ASSERT_FALSE(ventana.empty());
         const auto menu = e2e::pantalla::de_tamano(800, 600);
-        ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+        ASSERT_TRUE(
+            espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
             << "no menu";
         espera_ms(1500);
         EXPECT_EQ(lee_fichero(log).find(INICIO_PARTIDA), std::string::npos)
             << "the dialog's ENTER started a game";
         pulsa_tecla(x.display, ventana, "Return");
-        EXPECT_TRUE(espera_hasta([&] { return lee_fichero(log).find(INICIO_PARTIDA) != std::string::npos; }, 10))
+        EXPECT_TRUE(espera_hasta(
+            [&] { return lee_fichero(log).find(INICIO_PARTIDA) != std::string::npos; }, 10))
             << "the menu's own ENTER was lost";
         // The game, the records table and the menu each leave on ESC.
         for (int i = 0; i < 10 && p.vivo(); i++) {
@@ -639,7 +661,8 @@ TEST(PruebaModoJuego, ControladorGuardado)
         std::string ventana = e2e::ventana_de_tamano(x.display, 640, 480);
         ASSERT_FALSE(ventana.empty());
         const auto menu = e2e::pantalla::de_tamano(640, 480);
-        ASSERT_TRUE(espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+        ASSERT_TRUE(
+            espera_hasta([&] { return menu.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
             << "no menu";
         pulsa_tecla(x.display, ventana, "Escape");
         auto res = p.espera(15);

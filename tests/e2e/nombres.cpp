@@ -126,7 +126,8 @@ TEST_F(NombreEnVentana, NombresEspanolesYEspaciosVuelvenComoSeEscribieron)
         escribe_teclas(x.display, ventana, "  ");
         pulsa("Return");
         // The entry still open after that ENTER: the box, then the first letter typed in it.
-        ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "x", "x")) << "ENTER took an empty name";
+        ASSERT_TRUE(escribe_nombre(x.display, ventana, p, slot, "x", "x"))
+            << "ENTER took an empty name";
         pulsa("BackSpace");
         ASSERT_TRUE(espera_hasta([&] { return p.cursor_de_nombre(foto(), slot) >= 0 &&
                                               !p.nombre_en_fila(foto(), slot, "x"); }, 5));
@@ -186,11 +187,13 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
     EXPECT_FALSE(seleccionado(foto(), primero));
     pulsa_tecla(x.display, ventana, "Return", 0);
     const auto enter = std::chrono::steady_clock::now();
-    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), primero); }, 1)) << "no band on the new row";
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), primero); }, 1))
+        << "no band on the new row";
     foto().guarda_png(d.fichero("puesto.png"));
     std::this_thread::sleep_until(enter + std::chrono::milliseconds(1200));
     imagen aun = foto();
-    EXPECT_TRUE(banda(aun, primero) && p.seleccion_menu(aun) < 0) << "the band went before its time";
+    EXPECT_TRUE(banda(aun, primero) && p.seleccion_menu(aun) < 0)
+        << "the band went before its time";
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) == 0; }, 5)) << "no menu";
 
     // ---- The second: "ANA" offered selected, replaced by the first letter; a key ends
@@ -206,7 +209,8 @@ TEST_F(NombreEnVentana, ElPuestoSeVeYElNombreOfrecidoLoReemplazaLaPrimeraLetra)
     EXPECT_TRUE(espera_hasta([&] { return p.nombre_en_fila(foto(), segundo, "B") &&
                                           !p.nombre_en_fila(foto(), segundo, "ANAB"); }, 5));
     pulsa_tecla(x.display, ventana, "Return", 0);
-    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), segundo); }, 1)) << "no band on the new row";
+    ASSERT_TRUE(espera_hasta([&] { return banda(foto(), segundo); }, 1))
+        << "no band on the new row";
     const auto down = std::chrono::steady_clock::now();
     pulsa("Down");
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";

@@ -48,7 +48,10 @@ protected:
             captura(x.display).guarda_png(d.fichero("fallo.png"));
         unsetenv("ALSA_CONFIG_PATH");
     }
-    std::string cfg(const std::string &clave) const { return valor_config(d.fichero("quimbelo.cfg"), clave); }
+    std::string cfg(const std::string &clave) const
+    {
+        return valor_config(d.fichero("quimbelo.cfg"), clave);
+    }
 
     void arranca(const std::string &extra_cfg = "")
     {
@@ -80,7 +83,8 @@ protected:
     void abre_opciones()
     {
         pulsa("F2");
-        ASSERT_TRUE(espera_hasta([&] { return fila_elegida(foto()) == REGLAS; }, 5)) << "no options";
+        ASSERT_TRUE(espera_hasta([&] { return fila_elegida(foto()) == REGLAS; }, 5))
+            << "no options";
     }
     // Down until the row is the one in blue.
     void baja_a(int fila)
@@ -172,7 +176,8 @@ TEST_F(OpcionesEnVentana, ElRatonEligeFilasYVuelve)
     mueve_raton(x.display, ventana, ANCHO / 2, y_de_fila(REGLAS));
     ASSERT_TRUE(espera_hasta([&] { return fila_elegida(foto()) == REGLAS; }, 3));
     haz_clic(x.display);
-    ASSERT_TRUE(espera_hasta([&] { return en_log("muestra_opciones: reglas con_efecto"); }, 3)) << log();
+    ASSERT_TRUE(espera_hasta([&] { return en_log("muestra_opciones: reglas con_efecto"); }, 3))
+        << log();
     foto().guarda_png(d.fichero("opciones.png"));
     mueve_raton(x.display, ventana, ANCHO / 2, y_de_fila(VOLVER));
     haz_clic(x.display);
@@ -260,8 +265,9 @@ TEST_F(OpcionesEnVentana, ElVolumenSeOyeAlCambiarlo)
     ASSERT_NE(s, nullptr);
     int pico_plantilla = 0;
     for (unsigned long i = 0; i < s->len; i++)
-        pico_plantilla = std::max(pico_plantilla,
-                                  std::abs(int(static_cast<const unsigned short *>(s->data)[i]) - 0x8000));
+        pico_plantilla =
+            std::max(pico_plantilla,
+                     std::abs(int(static_cast<const unsigned short *>(s->data)[i]) - 0x8000));
     destroy_sample(s);
 
     const std::string wav = d.fichero("captura.wav");
@@ -319,7 +325,8 @@ TEST_F(OpcionesEnVentana, ElCambioDePantallaEnPartidaConservaLaPartida)
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return cuenta(log(), "elimina_ladrillo") > 0; }, 10));
     tecla_sin_ventana(x.display, "F11");
-    ASSERT_TRUE(espera_hasta([&] { return en_log("cambia_pantalla: 1024x768 a pantalla completa"); }, 5));
+    ASSERT_TRUE(
+        espera_hasta([&] { return en_log("cambia_pantalla: 1024x768 a pantalla completa"); }, 5));
     espera_ms(500);
     tecla_sin_ventana(x.display, "alt+Return");
     ASSERT_TRUE(espera_hasta([&] { return en_log("cambia_pantalla: 640x480 en ventana"); }, 5));
@@ -357,7 +364,8 @@ TEST_F(OpcionesEnVentana, ElCambioDePantallaEnPartidaConservaLaPartida)
     pulsa("p");
     ASSERT_TRUE(espera_hasta([&] { return en_log(FIN_PARTIDA); }, 60)) << log();
     auto con_cambios = lineas_partida(log());
-    std::erase_if(con_cambios, [](const std::string &l) { return l.rfind("cambia_pantalla:", 0) == 0; });
+    std::erase_if(con_cambios,
+                  [](const std::string &l) { return l.rfind("cambia_pantalla:", 0) == 0; });
     EXPECT_EQ(con_cambios, sola);
     sal();
 }
@@ -406,7 +414,8 @@ TEST_F(OpcionesEnVentana, F11EnCadaPantallaLaDibujaDeNuevo)
         EXPECT_TRUE(iguales(antes, foto(), 0, 0, ANCHO, ALTO)) << "not drawn again as it was";
         if (!c.abre.empty()) {
             pulsa("Escape");
-            ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5)) << "no menu";
+            ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) >= 0; }, 5))
+                << "no menu";
         }
     }
     sal();
@@ -428,9 +437,10 @@ TEST_F(OpcionesEnVentana, LaRepeticionSacaComoLaPartida)
     fs::remove(d.fichero("juego.log"));
     escribe_fichero(d.fichero("quimbelo.cfg"),
                     config_tamano(ANCHO, ALTO) + "velocidad_saque = lenta\n");
-    juego = std::make_unique<proceso>(
-        std::vector<std::string>{d.exe(), "-l", "juego.log", "--repeticion", "repeticiones/ultima.qrp"},
-        x.display, d.ruta);
+    juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log",
+                                                               "--repeticion",
+                                                               "repeticiones/ultima.qrp"},
+                                      x.display, d.ruta);
     auto r = juego->espera(90);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida;

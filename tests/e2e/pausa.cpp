@@ -74,7 +74,10 @@ protected:
         return de_color(img, amarillo, x, y, w, h);
     }
     // White pixels of the pause's line of keys, "P o ENTER: seguir · ESC: terminar".
-    int blancos_de_seguir(const imagen &img) const { return de_color(img, blanco, 10, 119, 230, 9); }
+    int blancos_de_seguir(const imagen &img) const
+    {
+        return de_color(img, blanco, 10, 119, 230, 9);
+    }
     // "PAUSA", its panel beyond the other messages' and the white line of keys under it:
     // a yellow title of another message fills the same box.
     bool muestra_pausa(const imagen &img) const
@@ -309,7 +312,8 @@ TEST_F(PausaEnVentana, AyudaConF1EnElMenuYEnLaPartida)
 TEST_F(PausaEnVentana, LaAyudaPasaDePaginaConLasFlechas)
 {
     prepara_dos_niveles(d.ruta);
-    escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ANCHO, ALTO) + "nivel_alcanzado = 2\n");
+    escribe_fichero(d.fichero("quimbelo.cfg"),
+                    config_tamano(ANCHO, ALTO) + "nivel_alcanzado = 2\n");
     arranca_juego();
     // Yellow pixels in a band of screen rows.
     auto amarillos_entre = [&](const imagen &img, int y0, int y1) {
@@ -385,7 +389,8 @@ TEST_F(PausaEnVentana, SinNingunNivelLoDiceEnPantallaYAlSalir)
     auto r = sal();
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0);
-    const std::string aviso = "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") + "'\n";
+    const std::string aviso =
+        "\nbucle_juego: no hay ningun nivel en '" + d.fichero("levels") + "'\n";
     EXPECT_EQ(cuenta(r.salida, aviso), 1) << r.salida;
 }
 
@@ -429,7 +434,8 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
         for (int i : {0, 1, 48, 49})
             for (int y = 5 * j + 1; y < 5 * j + 4; y++)
                 for (int x = 5 * i + 1; x < 5 * i + 4; x++)
-                    if (de_color(img, j < 15 ? rojo : amarillo, x, y, 1, 1) != p.escala * p.escala &&
+                    if (de_color(img, j < 15 ? rojo : amarillo, x, y, 1, 1) !=
+                            p.escala * p.escala &&
                         rotos++ < 5)
                         ADD_FAILURE() << "cell " << i << "," << j << " at " << x << "," << y;
     EXPECT_EQ(rotos, 0);

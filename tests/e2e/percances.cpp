@@ -90,7 +90,8 @@ TEST(Percances, DescriptoresEstandarCerradosQuedanEnDevNull)
         proceso juego({"/bin/sh", "-c", "exec \"$0\" " + cierre, d.exe()}, x.display, d.ruta);
         ASSERT_FALSE(ventana_de_tamano(x.display, 320, 200).empty()) << "no window";
         for (int fd : cerrados) {
-            const fs::path enlace = "/proc/" + std::to_string(juego.pid()) + "/fd/" + std::to_string(fd);
+            const fs::path enlace =
+                "/proc/" + std::to_string(juego.pid()) + "/fd/" + std::to_string(fd);
             std::error_code error;
             EXPECT_EQ(fs::read_symlink(enlace, error).string(), "/dev/null") << fd << " " << error;
         }
@@ -111,7 +112,8 @@ TEST(Percances, LogQueDejaDeAbrirseEnPartidaSeDiceUnaVez)
         std::function<void(const std::string &)> estropea;
         const char *causa;
     } casos[] = {
-        {"folder removed", [](const std::string &log) { fs::remove_all(fs::path(log).parent_path()); },
+        {"folder removed",
+         [](const std::string &log) { fs::remove_all(fs::path(log).parent_path()); },
          "No such file or directory"},
         {"file replaced by a folder",
          [](const std::string &log) {
@@ -135,7 +137,8 @@ TEST(Percances, LogQueDejaDeAbrirseEnPartidaSeDiceUnaVez)
         // and the ninth the run.
         pulsa_tecla(x.display, ventana, "Return");
         // The attempts over, the records table comes up.
-        ASSERT_TRUE(espera_hasta([&] { return P320.muestra_records(captura(x.display, ventana)); }, 15));
+        ASSERT_TRUE(
+            espera_hasta([&] { return P320.muestra_records(captura(x.display, ventana)); }, 15));
         kill(juego.pid(), SIGTERM);
         auto r = juego.espera(20);
         ASSERT_TRUE(r.a_tiempo);
@@ -352,7 +355,8 @@ TEST(Percances, ServidorXQueMuereGuardaYTerminaConSuEstado)
             << r.salida;
         auto lineas = lineas_de(lee_fichero(log));
         ASSERT_FALSE(lineas.empty());
-        EXPECT_EQ(lineas.back().rfind("finaliza_logging: Cerrando. Fecha ", 0), 0u) << lineas.back();
+        EXPECT_EQ(lineas.back().rfind("finaliza_logging: Cerrando. Fecha ", 0), 0u)
+            << lineas.back();
         EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "ancho_pantalla"), "320");
         EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "fichero_log"), log);
         auto tabla = lee_records(d.fichero("quimbelo.rec"));

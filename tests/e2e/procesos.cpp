@@ -163,8 +163,8 @@ TEST(Procesos, SinPantallaInformaYTerminaConEstado11)
         auto r = ejecuta({d.exe(), "-r"}, pantalla, d.ruta);
         EXPECT_EQ(r.senal, 0) << pantalla;
         EXPECT_EQ(r.estado, 11) << pantalla;
-        EXPECT_EQ(r.errores.rfind("inicializa_programa: no se pudo iniciar la libreria Allegro: ", 0),
-                  0u)
+        EXPECT_EQ(
+            r.errores.rfind("inicializa_programa: no se pudo iniciar la libreria Allegro: ", 0), 0u)
             << r.errores;
         EXPECT_GT(r.errores.size(), 70u) << "the cause is missing: " << r.errores;
         EXPECT_EQ(r.salida, "");

@@ -22,7 +22,10 @@ protected:
 
     void apunta(int cx, int cy) { mueve_raton(x.display, ventana, cx, cy); }
     // The pointer over the middle of a menu entry, a little off the last place so it moves.
-    void apunta_opcion(int k, int dx = 0) { apunta(ANCHO / 2 + dx, (2 * k + 1) * banda + banda / 2); }
+    void apunta_opcion(int k, int dx = 0)
+    {
+        apunta(ANCHO / 2 + dx, (2 * k + 1) * banda + banda / 2);
+    }
     // Screen column of the middle of a playfield column.
     int columna(int c) const { return p.origen_x + p.escala * c + p.escala / 2; }
 

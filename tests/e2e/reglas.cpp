@@ -108,7 +108,8 @@ TEST_F(ReglasEnVentana, EscapePreguntaAntesDeTerminar)
         const imagen quieta = foto();
         ASSERT_TRUE(espera_hasta(
             [&] {
-                return !iguales(foto(), quieta, p.origen_x, p.origen_y, 250 * p.escala, 200 * p.escala);
+                return !iguales(foto(), quieta, p.origen_x, p.origen_y, 250 * p.escala,
+                                200 * p.escala);
             },
             5))
             << "the game did not go on";

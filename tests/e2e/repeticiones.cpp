@@ -64,8 +64,9 @@ protected:
     }
 
     // A player chasing the ball: from each look at the screen, the arrow toward the ball is
-    // held for an uneven time and let go, for about `segundos`. The paddle meets the ball at some bounces, steers it at some, misses at others.
-    // With `lanza`, SPACE is tapped now and then: a ball waiting on the paddle goes.
+    // held for an uneven time and let go, for about `segundos`. The paddle meets the ball at some
+    // bounces, steers it at some, misses at others. With `lanza`, SPACE is tapped now and then: a
+    // ball waiting on the paddle goes.
     void persigue_la_pelota(double segundos, bool lanza = false)
     {
         const uint32_t verde = color_en_pantalla(0, 250, 0), rojo = color_en_pantalla(250, 0, 0);
@@ -121,7 +122,8 @@ protected:
 };
 
 // Eight rows of bricks five cells wide, each its own value, from the middle of the field
-// up: the ball is sent back down again and again, and the paddle meets it or not as the keys had it.
+// up: the ball is sent back down again and again, and the paddle meets it or not as the keys had
+// it.
 void prepara_nivel_de_ladrillos(const std::string &dir)
 {
     fs::create_directories(dir + "/levels");
@@ -173,7 +175,8 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
     // In play it asks first, and a second ESC answers.
     if (!en_log(FIN_PARTIDA)) {
         pulsa("Escape");
-        if (espera_hasta([&] { return en_log(FIN_PARTIDA) || p.muestra_pregunta_terminar(foto()); }, 10) &&
+        if (espera_hasta([&] { return en_log(FIN_PARTIDA) || p.muestra_pregunta_terminar(foto()); },
+                         10) &&
             !en_log(FIN_PARTIDA))
             pulsa("Escape");
     }

@@ -45,7 +45,10 @@ protected:
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
 
     imagen foto() { return captura(x.display, ventana); }
-    void pulsa(const std::string &tecla, int ms = 150) { pulsa_tecla(x.display, ventana, tecla, ms); }
+    void pulsa(const std::string &tecla, int ms = 150)
+    {
+        pulsa_tecla(x.display, ventana, tecla, ms);
+    }
     void guarda_foto(const std::string &nombre)
     {
         foto().guarda_png(d.fichero(nombre + ".png"));
@@ -116,7 +119,12 @@ TEST_F(SesionDeJugador, PrimeraPartidaYSegundoArranqueQueLaRecuerda)
     // F10 ends level 3 on the spot.
     pulsa("F10", 40);
     imagen nivel4;
-    ASSERT_TRUE(espera_hasta([&] { nivel4 = foto(); return p.celda(nivel4, 45, 2) == amarillo; }, 10))
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            nivel4 = foto();
+            return p.celda(nivel4, 45, 2) == amarillo;
+        },
+        10))
         << "F10 did not load the next level";
     EXPECT_EQ(p.celda(nivel4, 4, 2), negro);
 

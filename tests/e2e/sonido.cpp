@@ -185,7 +185,8 @@ std::multiset<int> oidos(const std::vector<suceso> &s)
 // Where the n-th (from 0) sound `id` starts, in the order of the capture; SIZE_MAX if not.
 size_t donde(std::vector<suceso> s, int id, int n = 0)
 {
-    std::sort(s.begin(), s.end(), [](const suceso &a, const suceso &b) { return a.donde < b.donde; });
+    std::sort(s.begin(), s.end(),
+              [](const suceso &a, const suceso &b) { return a.donde < b.donde; });
     for (const auto &x : s)
         if (x.id == id && n-- == 0)
             return x.donde;
@@ -196,7 +197,8 @@ std::string lista(const std::vector<suceso> &s)
 {
     std::string t;
     for (const auto &x : s)
-        t += std::to_string(x.id) + "@" + std::to_string(x.donde) + "x" + std::to_string(x.encaje) + " ";
+        t += std::to_string(x.id) + "@" + std::to_string(x.donde) + "x" + std::to_string(x.encaje) +
+             " ";
     return t;
 }
 
@@ -257,7 +259,8 @@ protected:
                                           x.display, d.ruta);
         ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
         ASSERT_FALSE(ventana.empty());
-        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
+        ASSERT_TRUE(
+            espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15));
     }
 
     // Down and Up in the menu, then JUGAR; the two levels cleared and the third skipped
@@ -266,9 +269,11 @@ protected:
     resultado_proceso juega_partida()
     {
         pulsa("Down");
-        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
+        EXPECT_TRUE(
+            espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
         pulsa("Up");
-        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
+        EXPECT_TRUE(
+            espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
         pulsa("Return");
         EXPECT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, 3); }, 30)) << log();
         EXPECT_TRUE(espera_hasta(
@@ -281,7 +286,8 @@ protected:
             },
             15))
             << log();
-        EXPECT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, ventana)); }, 10));
+        EXPECT_TRUE(
+            espera_hasta([&] { return p.muestra_records(captura(x.display, ventana)); }, 10));
         return sal();
     }
 
@@ -352,7 +358,9 @@ TEST_F(SonidoEnVentana, CadaSucesoSuenaYLaPartidaEsLaMismaConSinYSinDispositivo)
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0);
     EXPECT_EQ(r.salida, "");
-    EXPECT_EQ(cuenta(log(), "inicializa_sonido: sin dispositivo de sonido, se juega en silencio"), 1) << log();
+    EXPECT_EQ(cuenta(log(), "inicializa_sonido: sin dispositivo de sonido, se juega en silencio"),
+              1)
+        << log();
     EXPECT_EQ(cuenta(log(), "inicializa_sonido"), 1) << log();
     EXPECT_EQ(lineas_partida(), con_sonido);
     EXPECT_FALSE(fs::exists(wav()));
@@ -365,10 +373,12 @@ TEST_F(SonidoEnVentana, SApagaYEnciendeEnElMenuLaPausaYElJuegoYSeGuarda)
     prepara_niveles(d.ruta, false);
     arranca(asound_de_captura(wav()), "0");
     pulsa("Down"); // silent
-    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
+    ASSERT_TRUE(
+        espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5));
     pulsa("s");    // on, in the menu
     pulsa("Up");   // heard
-    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
+    ASSERT_TRUE(
+        espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 5));
     pulsa("s");    // off
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO); }, 10));
@@ -434,18 +444,22 @@ TEST_F(SonidoEnVentana, DispositivoQueNoRespondeSoloCuestaElSonido)
         } else {
             escribe_fichero(asound, "</usr/share/alsa/alsa.conf>\n"
                                     "pcm.!default { type file slave.pcm \"null\" format \"raw\" "
-                                    "file \"|echo $$ > " + pid_tubo + "; exec /bin/sleep 1000\" }\n");
+                                    "file \"|echo $$ > " +
+                                        pid_tubo + "; exec /bin/sleep 1000\" }\n");
         }
         setenv("ALSA_CONFIG_PATH", asound.c_str(), 1);
         juego = std::make_unique<proceso>(std::vector<std::string>{d.exe(), "-l", "juego.log"},
                                           x.display, d.ruta);
         ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
         ASSERT_FALSE(ventana.empty());
-        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
-            << "no menu\n" << log();
+        ASSERT_TRUE(
+            espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 0; }, 15))
+            << "no menu\n"
+            << log();
         espera_ms(1500); // the pipe full, the device stopped
         pulsa("Down");
-        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5))
+        EXPECT_TRUE(
+            espera_hasta([&] { return p.seleccion_menu(captura(x.display, ventana)) == 1; }, 5))
             << "the keys stopped with the sound";
         pulsa("s");
         espera_ms(300);
@@ -456,8 +470,9 @@ TEST_F(SonidoEnVentana, DispositivoQueNoRespondeSoloCuestaElSonido)
         EXPECT_EQ(valor_config(d.fichero("quimbelo.cfg"), "sonido"), "0");
         EXPECT_TRUE(fs::exists(d.fichero("quimbelo.rec")));
         if (fifo) {
-            EXPECT_TRUE(en_log("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: "
-                               "el dispositivo no responde"))
+            EXPECT_TRUE(
+                en_log("inicializa_sonido: sin dispositivo de sonido, se juega en silencio: "
+                       "el dispositivo no responde"))
                 << log();
         }
         // The hung sound server, which outlives the game.

@@ -48,12 +48,14 @@ protected:
     }
 
     // A burst of one to four taps of the keys, 0 to 40 ms apart; `hechas` gets each key.
-    std::vector<toque> rafaga(const std::vector<std::string> &teclas, std::vector<std::string> *hechas)
+    std::vector<toque> rafaga(const std::vector<std::string> &teclas,
+                              std::vector<std::string> *hechas)
     {
         std::vector<toque> r;
         const int n = std::uniform_int_distribution<>(1, 4)(azar);
         for (int i = 0; i < n; i++) {
-            const std::string &t = teclas[std::uniform_int_distribution<size_t>(0, teclas.size() - 1)(azar)];
+            const std::string &t =
+                teclas[std::uniform_int_distribution<size_t>(0, teclas.size() - 1)(azar)];
             r.push_back({t, std::uniform_int_distribution<>(0, 40)(azar)});
             hechas->push_back(t);
         }
@@ -88,7 +90,8 @@ protected:
     void toca_en_la_partida(int rafagas)
     {
         raqueta esperada;
-        ASSERT_TRUE(espera_hasta([&] { return raqueta_en_pantalla(foto()) == esperada.izquierda(); }, 5))
+        ASSERT_TRUE(
+            espera_hasta([&] { return raqueta_en_pantalla(foto()) == esperada.izquierda(); }, 5))
             << "no paddle at the serve";
         for (int r = 0; r < rafagas; r++) {
             std::vector<std::string> hechas;
@@ -96,9 +99,10 @@ protected:
             for (const auto &t : hechas)
                 esperada.paso(t == "Left" ? -1 : 1);
             toques += hechas.size();
-            ASSERT_TRUE(espera_hasta([&] { return raqueta_en_pantalla(foto()) == esperada.izquierda(); }, 3))
-                << describe(hechas) << ": paddle at " << esperada.izquierda() << " expected, shown at "
-                << raqueta_en_pantalla(foto());
+            ASSERT_TRUE(espera_hasta(
+                [&] { return raqueta_en_pantalla(foto()) == esperada.izquierda(); }, 3))
+                << describe(hechas) << ": paddle at " << esperada.izquierda()
+                << " expected, shown at " << raqueta_en_pantalla(foto());
         }
     }
 

@@ -125,8 +125,8 @@ protected:
             pulsa_tecla(x.display, ventana, k % 2 ? "Left" : "Right", 150 + 90 * (k % 3));
             espera_ms(200 + 70 * (k % 4));
         }
-        ASSERT_TRUE(espera_hasta([&] { return log().find("elimina_ladrillo") != std::string::npos; },
-                                 30))
+        ASSERT_TRUE(
+            espera_hasta([&] { return log().find("elimina_ladrillo") != std::string::npos; }, 30))
             << log();
         ASSERT_TRUE(termina_partida(x.display, ventana, pantalla::de_tamano(ANCHO, ALTO)));
         ASSERT_TRUE(espera_hasta([&] { return log().find(FIN_PARTIDA) != std::string::npos; }, 20))
@@ -192,7 +192,8 @@ TEST_F(JuegoEnWine, CerrarEnPartidaYEnNombreEscribeLosDosFicheros)
     auto r = juego->espera(30);
     ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
-    EXPECT_NE(lee_fichero(appdata + "/quimbelo.cfg").find("ancho_pantalla = 640"), std::string::npos);
+    EXPECT_NE(lee_fichero(appdata + "/quimbelo.cfg").find("ancho_pantalla = 640"),
+              std::string::npos);
     EXPECT_FALSE(existe_fichero(carpeta_windows + "/quimbelo.cfg"));
     EXPECT_FALSE(existe_fichero(carpeta_windows + "/quimbelo.rec"));
 

@@ -21,7 +21,8 @@ const char *const SETPRIV = "/usr/bin/setpriv";
 const char *const UNSHARE = "/usr/bin/unshare";
 // In a mount namespace of its own, the unpacked tree over the machine's /usr, read-only:
 // there the package's commands run by their installed paths, as after apt install.
-const char *const SUPERPONE = "/bin/mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr && exec \"$@\"";
+const char *const SUPERPONE =
+    "/bin/mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr && exec \"$@\"";
 
 // The quimbelo_*.deb that the build made beside this test's build tree, "" when none.
 std::string paquete()
@@ -140,13 +141,13 @@ TEST_F(PaqueteDebian, ColocaCadaFicheroComoLosJuegosDeDebian)
     EXPECT_GT(empaquetados, 0);
     EXPECT_EQ(empaquetados, construidos);
 
-    for (const char *f : {"/usr/share/man/man6/quimbelo.6.gz", "/usr/share/man/man6/quimbelo-niveles.6.gz",
-                          "/usr/share/man/en/man6/quimbelo.6.gz",
-                          "/usr/share/man/en/man6/quimbelo-niveles.6.gz",
-                          "/usr/share/applications/quimbelo.desktop",
-                          "/usr/share/icons/hicolor/scalable/apps/quimbelo.svg",
-                          "/usr/share/metainfo/example.quimbelo.quimbelo.metainfo.xml",
-                          "/usr/share/doc/quimbelo/copyright"})
+    for (const char *f :
+         {"/usr/share/man/man6/quimbelo.6.gz", "/usr/share/man/man6/quimbelo-niveles.6.gz",
+          "/usr/share/man/en/man6/quimbelo.6.gz", "/usr/share/man/en/man6/quimbelo-niveles.6.gz",
+          "/usr/share/applications/quimbelo.desktop",
+          "/usr/share/icons/hicolor/scalable/apps/quimbelo.svg",
+          "/usr/share/metainfo/example.quimbelo.quimbelo.metainfo.xml",
+          "/usr/share/doc/quimbelo/copyright"})
         EXPECT_TRUE(fs::is_regular_file(raiz + f)) << f;
 
     // Root's, and nobody else may write any of it.
@@ -192,11 +193,13 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     std::unique_ptr<proceso> juego_;
     std::string ventana;
     auto foto = [&] { return captura(x.display, ventana); };
-    auto pulsa = [&](const std::string &tecla, int ms = 150) { pulsa_tecla(x.display, ventana, tecla, ms); };
+    auto pulsa = [&](const std::string &tecla, int ms = 150) {
+        pulsa_tecla(x.display, ventana, tecla, ms);
+    };
     auto arranca = [&] {
-        juego_ = std::make_unique<proceso>(como_jugador(superpuesto ? "/usr/games/quimbelo"
-                                                                    : "/usr/lib/games/quimbelo/quimbelo"),
-                                           x.display, casa);
+        juego_ = std::make_unique<proceso>(
+            como_jugador(superpuesto ? "/usr/games/quimbelo" : "/usr/lib/games/quimbelo/quimbelo"),
+            x.display, casa);
         ventana = ventana_de_tamano(x.display, ANCHO, ALTO);
         return !ventana.empty();
     };
@@ -232,7 +235,8 @@ TEST_F(PaqueteDebian, UnJugadorJuegaYEncuentraSusRecordsAlVolver)
     pulsa("Return");
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(foto()) < 0; }, 10)) << "no game";
     baja_tecla(x.display, ventana, "Left");
-    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 90)) << "the game did not end";
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(foto()); }, 90))
+        << "the game did not end";
     suelta_tecla(x.display, ventana, "Left");
     ASSERT_TRUE(escribe_nombre(x.display, ventana, p, 0, "ANA", "ANA"));
     pulsa("Return", 0);

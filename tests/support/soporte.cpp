@@ -121,7 +121,8 @@ void teclado_simulado::avanza_al_leer(int ms)
 int teclado_simulado::ms_pasados() const
 {
     auto inicio = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(reloj_teclado - inicio).count());
+    return int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(reloj_teclado - inicio).count());
 }
 
 static std::string crea_directorio_temporal()
@@ -372,7 +373,8 @@ servidor_x::~servidor_x()
     }
 }
 
-// ---- Processes ------------------------------------------------------------------------------------
+// ---- Processes
+// ------------------------------------------------------------------------------------
 
 proceso::proceso(const std::vector<std::string> &args, const std::string &display,
                  const std::string &cwd)
@@ -464,7 +466,8 @@ void JuegoEnVentana::SetUp()
     escribe_fichero(d.fichero("quimbelo.cfg"), config_tamano(ancho_, alto_));
 }
 
-// ---- Window, keys and screenshots ---------------------------------------------------------------------
+// ---- Window, keys and screenshots
+// ---------------------------------------------------------------------
 
 static std::string con_display(const std::string &display)
 {

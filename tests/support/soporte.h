@@ -42,7 +42,8 @@ extern const std::string FIN_PARTIDA;    // "bucle_juego: se salio del bucle de 
 // A level's map loaded, and ESC read in play: the lines the tests count levels and
 // leavings by.
 extern const std::string NIVEL_CARGADO; // "carga_mapa_ladrillos: mapa obtenido correctamente."
-extern const std::string ESCAPE_EN_LOG; // "recoge_entrada_usuario: el usuario pulso la tecla de escape"
+extern const std::string
+    ESCAPE_EN_LOG; // "recoge_entrada_usuario: el usuario pulso la tecla de escape"
 std::vector<std::string> lineas_partida(const std::string &log);
 
 // Polls the condition every 50 ms until it holds or the time is up (checked once more then).
@@ -182,7 +183,8 @@ void baja_tecla(const std::string &display, const std::string &ventana, const st
 void suelta_tecla(const std::string &display, const std::string &ventana, const std::string &tecla);
 // Types the text; letters the keyboard map lacks (ñ, á…) each get a spare keycode for
 // their press and release within the one xdotool command.
-void escribe_teclas(const std::string &display, const std::string &ventana, const std::string &texto);
+void escribe_teclas(const std::string &display, const std::string &ventana,
+                    const std::string &texto);
 // A key or chord ("shift+ntilde") pressed and released in one xdotool command: a keysym
 // the keyboard map lacks keeps one spare keycode from its press to its release.
 void teclea(const std::string &display, const std::string &ventana, const std::string &teclas);

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
         std::string toque = argv[i];
         const size_t dos_puntos = toque.find(':');
         const std::string nombre = toque.substr(0, dos_puntos);
-        const int pausa = dos_puntos == std::string::npos ? 0 : atoi(toque.c_str() + dos_puntos + 1);
+        const int pausa =
+            dos_puntos == std::string::npos ? 0 : atoi(toque.c_str() + dos_puntos + 1);
         const KeyCode tecla = XKeysymToKeycode(x, XStringToKeysym(nombre.c_str()));
         if (tecla == 0) {
             fprintf(stderr, "tecla desconocida: %s\n", nombre.c_str());

@@ -144,7 +144,8 @@ TEST_F(HerramientaNiveles, UnaFuenteMalEscritaSeRechazaConSuLineaYSinPcx)
         {"fila corta", sin_caracter(fuente(base, {}), 3),
          ":3: la fila tiene 49 caracteres, deben ser 50"},
         {"39 filas", fuente(base, {}, 39), "el mapa tiene 39 filas, deben ser 40"},
-        {"caracter sin leyenda", fuente(base, {{{7, 2}, 'Q'}}), ":5: columna 7: 'Q' no esta en la leyenda"},
+        {"caracter sin leyenda", fuente(base, {{{7, 2}, 'Q'}}),
+         ":5: columna 7: 'Q' no esta en la leyenda"},
         {"valor 0", fuente("R = 0\n", {}), ":2: el valor de 'R' debe ir de 1 a 255"},
         {"valor 256", fuente("R = 256\n", {}), ":2: el valor de 'R' debe ir de 1 a 255"},
         {"leyenda repetida", fuente("R = 5\nR = 6\n", {}), ":3: 'R' ya tiene valor en la linea 2"},
@@ -185,8 +186,9 @@ TEST_F(HerramientaNiveles, CompruebaCuentaLosLadrillosComoLosQuitaLaPelota)
     salida_herramienta s = herramienta("comprueba " + dir + "/c.pcx");
     EXPECT_EQ(s.estado, 0) << s.texto;
     for (const char *linea :
-         {"cabecera: 8 bits por pixel, 1 plano(s), 50x40, 50 bytes por linea", "imagen: 8 bits, 50x40",
-          "ladrillos: 14 celdas en 8 regiones", "region mayor: 7 celdas de valor 5 (rojo) desde la celda 2,2",
+         {"cabecera: 8 bits por pixel, 1 plano(s), 50x40, 50 bytes por linea",
+          "imagen: 8 bits, 50x40", "ladrillos: 14 celdas en 8 regiones",
+          "region mayor: 7 celdas de valor 5 (rojo) desde la celda 2,2",
           "aviso: 1 regiones con valor multiplo de 16", "posicion de saque (25,34)",
           "aviso: 1 celdas en las filas 38 y 39", "  valido"})
         EXPECT_NE(s.texto.find(linea), std::string::npos) << linea << "\n" << s.texto;
@@ -196,7 +198,8 @@ TEST_F(HerramientaNiveles, CompruebaCuentaLosLadrillosComoLosQuitaLaPelota)
 TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
 {
     // A larger image is cropped: what lies outside the top-left 50 x 40 is not counted.
-    guarda_pcx(dir + "/grande.pcx", 64, 48, {{{0, 0}, 4}, {{50, 0}, 4}, {{3, 40}, 6}, {{63, 47}, 6}});
+    guarda_pcx(dir + "/grande.pcx", 64, 48,
+               {{{0, 0}, 4}, {{50, 0}, 4}, {{3, 40}, 6}, {{63, 47}, 6}});
     guarda_pcx(dir + "/bajo.pcx", 50, 39, {{{0, 0}, 4}});
     guarda_pcx(dir + "/vacio.pcx", MAPA_ANCHO, MAPA_ALTO, {});
     BITMAP *color = create_bitmap_ex(24, MAPA_ANCHO, MAPA_ALTO);
@@ -220,11 +223,16 @@ TEST_F(HerramientaNiveles, CompruebaDiceQueFallaYSaleConSuCodigo)
         int estado;
         std::vector<const char *> lineas;
     } casos[] = {
-        {"grande.pcx", 0,
-         {"imagen: 8 bits, 64x48", "recorte: se usan los 50x40 pixeles de arriba a la izquierda; 3 pixeles",
+        {"grande.pcx",
+         0,
+         {"imagen: 8 bits, 64x48",
+          "recorte: se usan los 50x40 pixeles de arriba a la izquierda; 3 pixeles",
           "ladrillos: 1 celdas en 1 regiones", "  valido"}},
         {"bajo.pcx", 2, {"RECHAZADO: mide 50x39 y debe medir al menos 50x40"}},
-        {"color.pcx", 2, {"cabecera: 8 bits por pixel, 3 plano(s)", "RECHAZADO: no tiene 8 bits por pixel en un solo plano"}},
+        {"color.pcx",
+         2,
+         {"cabecera: 8 bits por pixel, 3 plano(s)",
+          "RECHAZADO: no tiene 8 bits por pixel en un solo plano"}},
         {"hostil.pcx", 2, {"RECHAZADO: es demasiado corto"}},
         {"no_existe.pcx", 2, {"RECHAZADO: no se puede abrir"}},
         {"vacio.pcx", 3, {"ladrillos: 0 celdas en 0 regiones", "ERROR: no hay ladrillos"}},
@@ -272,14 +280,17 @@ TEST_F(HerramientaNiveles, CompruebaMideLaSequiaMasLargaYAvisaDeUnaCaza)
         int entero = -1, decima = -1;
         size_t p = s.texto.find("  sequia: ");
         ASSERT_NE(p, std::string::npos) << s.texto;
-        ASSERT_EQ(sscanf(s.texto.c_str() + p, "  sequia: %d,%d s como mucho sin un punto", &entero, &decima), 2)
+        ASSERT_EQ(sscanf(s.texto.c_str() + p, "  sequia: %d,%d s como mucho sin un punto", &entero,
+                         &decima),
+                  2)
             << s.texto;
         EXPECT_GE(entero * 10 + decima, c.minimo) << s.texto;
         EXPECT_LE(entero * 10 + decima, c.maximo) << s.texto;
         EXPECT_NE(s.texto.find("(jugador automatico, 8 saques: "), std::string::npos) << s.texto;
         EXPECT_NE(s.texto.find("superado en "), std::string::npos) << s.texto;
         EXPECT_EQ(s.texto.find("aviso: mas de 15 s sin un punto: una caza") != std::string::npos ||
-                      s.texto.find("aviso: la pelota da vueltas sin tocar un ladrillo") != std::string::npos,
+                      s.texto.find("aviso: la pelota da vueltas sin tocar un ladrillo") !=
+                          std::string::npos,
                   c.caza)
             << s.texto;
     }
@@ -329,7 +340,8 @@ TEST_F(HerramientaNiveles, LaGuiaNombraLosColoresDelJuego)
             p = q;
         }
         for (size_t k = 0; k + 1 < campos.size(); k += 2)
-            if (!campos[k].empty() && campos[k].find_first_not_of("0123456789") == std::string::npos)
+            if (!campos[k].empty() &&
+                campos[k].find_first_not_of("0123456789") == std::string::npos)
                 nombres[std::stoi(campos[k])] = campos[k + 1].substr(0, campos[k + 1].find(" ("));
     }
     ASSERT_EQ(nombres.size(), 16u) << "the guide's colour table";
@@ -337,7 +349,8 @@ TEST_F(HerramientaNiveles, LaGuiaNombraLosColoresDelJuego)
         EXPECT_EQ(nombres[v], COLORES_REALES[v].nombre) << v;
 }
 
-// ---- The shipped level set ------------------------------------------------------------------------
+// ---- The shipped level set
+// ------------------------------------------------------------------------
 
 TEST_F(HerramientaNiveles, LosNivelesConstruidosSonVeinticuatroOMasYValidos)
 {
