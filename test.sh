@@ -10,7 +10,9 @@ instala_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_PRUEBAS[@]}" "${PAQUETES_PAQ
 # under Wine.
 instala_paquetes "${PAQUETES_WINDOWS[@]}"
 construye build -DQUIMBELO_TESTS=ON -DQUIMBELO_WINDOWS="$PWD/build-windows"
-scripts/windows.sh
+# With the platform layer's own table (tests/1_plataforma/prueba_plataforma.cpp), also run
+# under Wine.
+QUIMBELO_TESTS_WINDOWS=ON scripts/windows.sh
 
 # Without a display, a private X server for the run.
 termina() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
