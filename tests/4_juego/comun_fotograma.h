@@ -12,16 +12,6 @@
 #include <array>
 #include <vector>
 
-using zona = std::array<int, 4>; // x, y, ancho, alto
-
-// The zones of a list, newest first.
-inline std::vector<zona> zonas_de(const lista_borrado *lista)
-{
-    std::vector<zona> v;
-    for (const zona_borrado *z = lista ? lista->siguiente : nullptr; z; z = z->siguiente)
-        v.push_back({z->x, z->y, z->ancho, z->alto});
-    return v;
-}
 
 class PruebaDisplay : public PruebaQuimbelo {
 protected:

@@ -3,6 +3,7 @@
 #include "soporte.h"
 
 #include "diagnostico.h"
+#include "pantalla.h"
 #include "log_interno.h"
 #include "programa.h"
 
@@ -203,6 +204,14 @@ std::vector<std::string> lineas_de(const std::string &texto)
     std::istringstream s(texto);
     for (std::string l; std::getline(s, l);)
         v.push_back(l);
+    return v;
+}
+
+std::vector<zona> zonas_de(const zona_borrado *lista)
+{
+    std::vector<zona> v;
+    for (const zona_borrado *z = lista ? lista->siguiente : nullptr; z; z = z->siguiente)
+        v.push_back({z->x, z->y, z->ancho, z->alto});
     return v;
 }
 

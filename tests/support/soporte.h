@@ -13,8 +13,13 @@
 #include <vector>
 
 struct BITMAP;
+struct zona_borrado; // an erase list is its sentinel zone (lista_borrado)
 
 // ---- Unit tests on the real library, no display --------------------------------------
+// A zone of an erase list, and the zones of a list, newest first.
+using zona = std::array<int, 4>; // x, y, ancho, alto
+std::vector<zona> zonas_de(const zona_borrado *lista);
+
 // install_allegro(SYSTEM_NONE) once per process; 8-bit colour depth, 3-3-2 palette
 // with entry 0 black, as the game sets it.
 void asegura_allegro();
