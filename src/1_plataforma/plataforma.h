@@ -85,6 +85,10 @@ lectura_raton toma_raton();
 // reading sees only what happens from now on.
 void olvida_raton();
 // ---- The game's window -----------------------------------------------------------------
+// Keeps the X events waiting to be read bounded whatever arrives (a flood of keys): from
+// then on the library's input thread reads on while more wait than it reads in a pass.
+// Once, after install_keyboard, before the sound diverts anything.
+void acota_eventos_x();
 // Sends what has been drawn on the screen to the X server now, under the library's
 // lock; nothing without a display (the library's system without one, say).
 void envia_pantalla();

@@ -11,11 +11,42 @@
 
 #include "plataforma.h"
 
+// The library's background manager and its X input pass.
+#include <allegro/platform/aintunix.h>
+
 #if defined(__clang__)
 // The library's lock counts with ++ and -- on a volatile, which C++20 deprecates.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdeprecated-volatile"
 #endif
+
+namespace {
+
+// The library reads at most 50 X events in each 10 ms pass of its input thread: keys
+// tapped faster than 2500 a second wait in Xlib's queue, which never gives back what it
+// grew to (5000 taps a second for 10 s: 11 MB). While more than a pass's worth waits,
+// this reads on, up to 20 more passes' worth each time: the presses go to the library's
+// key buffer, which keeps the first 64 unread and drops the rest.
+constexpr int EVENTOS_POR_PASADA = 50;
+constexpr int PASADAS_DE_MAS = 20;
+
+void lee_eventos_atrasados(int)
+{
+    XLOCK();
+    for (int i = 0; i < PASADAS_DE_MAS && _xwin.display &&
+                    XEventsQueued(_xwin.display, QueuedAlready) > EVENTOS_POR_PASADA;
+         i++)
+        _xwin_private_handle_input();
+    XUNLOCK();
+}
+
+} // namespace
+
+void acota_eventos_x()
+{
+    if (_unix_bg_man)
+        _unix_bg_man->register_func(lee_eventos_atrasados);
+}
 
 void envia_pantalla()
 {

@@ -11,6 +11,8 @@ void ventana_abierta()
 
 // What the library's DirectDraw window shows reaches the screen as it is drawn.
 void envia_pantalla() {}
+// The library's window thread reads every message the system queues for it.
+void acota_eventos_x() {}
 // No input thread of the library reads the configuration here.
 void detiene_entrada_x() {}
 void reanuda_entrada_x() {}

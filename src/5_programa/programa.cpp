@@ -81,6 +81,7 @@ void instala_entrada_y_reloj()
     identifica_ventana();
     set_close_button_callback(pide_cierre);
     install_keyboard();
+    acota_eventos_x();
     poll_keyboard();
     install_timer();
     inicializa_raton();
