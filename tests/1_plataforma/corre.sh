@@ -21,20 +21,21 @@ fi
 como+=(env HOME="$tmp")
 
 if [ "$sistema" = wine ]; then
-    export WINEPREFIX=$tmp/prefijo WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+    # Wine reads its Unix arguments in the locale's encoding: UTF-8, as the names here are.
+    export WINEPREFIX=$tmp/prefijo WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d LC_ALL=C.UTF-8
     unset DISPLAY
     "${como[@]}" WINEPREFIX="$WINEPREFIX" wineboot -i >/dev/null 2>&1
     raiz=$WINEPREFIX/drive_c
-    pruebas='C:\pruebas' programa='C:\Archivos de programa\Quimbelo'
+    pruebas='C:\pruebas' programa='C:\Juegos de Begoña\Quimbelo'
     copia=prueba_plataforma.exe
     lanza=(wine)
 else
     raiz=$tmp
-    pruebas=$tmp/pruebas programa="$tmp/Archivos de programa/Quimbelo"
+    pruebas=$tmp/pruebas programa="$tmp/Juegos de Begoña/Quimbelo"
     copia=prueba_plataforma
     lanza=()
 fi
-instalada="$raiz/Archivos de programa/Quimbelo"
+instalada="$raiz/Juegos de Begoña/Quimbelo"
 mkdir -p "$raiz/pruebas" "$instalada/levels"
 cp "$exe" "$instalada/$copia"
 printf '\x0a\x05\x01\x08' >"$instalada/levels/mapa00.pcx"
@@ -43,4 +44,4 @@ if [ "$(id -u)" = 0 ]; then
 else
     chmod -R a-w "$instalada"
 fi
-"${como[@]}" WINEPREFIX="${WINEPREFIX:-}" "${lanza[@]}" "$exe" "$pruebas" "$programa"
+"${como[@]}" WINEPREFIX="${WINEPREFIX:-}" LC_ALL="${LC_ALL:-}" "${lanza[@]}" "$exe" "$pruebas" "$programa"
