@@ -166,21 +166,11 @@ int32_t fotograma_en_vivo(datos_juego *datos, int32_t *segundo_saque)
     return ticks;
 }
 
-// The replay in progress.
-struct {
-    fotograma_grabado pendiente; // taken from the recording, waiting for its ticks
-    bool hay_pendiente;
-    bool interrumpida;           // the viewer ended it
-    bool desviada;               // the game came apart from the recording (reported)
-    bool agotada;                // an unfinished recording ran out
-    bool deja_entre_niveles;     // the recorded player left at the message after a level
-} repeticion_actual;
-
 void desvia_repeticion(const char *motivo)
 {
-    if (!repeticion_actual.desviada)
+    if (!marcha_de_la_reproduccion().desviada)
         eprintf("reproduce_partida: la partida se aparta de la repeticion: %s", motivo);
-    repeticion_actual.desviada = true;
+    marcha_de_la_reproduccion().desviada = true;
 }
 
 // A replay: the viewer's P pauses and ESC ends it; each recorded frame runs once its
@@ -194,11 +184,11 @@ int32_t fotograma_repetido(datos_juego *datos, int32_t *segundo_saque)
     if (!(datos->pulsadas & PULSA_ESC) && !cierre_pedido() && ayuda_pedida(datos))
         ayuda_en_partida(datos, segundo_saque);
     if ((datos->pulsadas & PULSA_ESC) || cierre_pedido() || (datos->estado & JUEGO_ABANDONO)) {
-        repeticion_actual.interrumpida = true;
+        marcha_de_la_reproduccion().interrumpida = true;
         datos->estado |= JUEGO_ABANDONO;
         return -1;
     }
-    auto &r = repeticion_actual;
+    auto &r = marcha_de_la_reproduccion();
     if (!r.hay_pendiente && !r.desviada) {
         r.hay_pendiente = toma_fotograma_reproducido(&r.pendiente);
         if (!r.hay_pendiente)
@@ -254,12 +244,12 @@ fixed angulo_de_saque()
 // from. In a replay the recorded player's leaving is replayed, and the viewer's ESC ends it.
 bool deja_entre_niveles()
 {
-    if (reproduciendo() && repeticion_actual.deja_entre_niveles && fotogramas_por_reproducir() == 0)
+    if (reproduciendo() && marcha_de_la_reproduccion().deja_entre_niveles && fotogramas_por_reproducir() == 0)
         return true;
     if (!muestra_nivel_superado())
         return false;
     if (reproduciendo())
-        repeticion_actual.interrumpida = true;
+        marcha_de_la_reproduccion().interrumpida = true;
     else
         graba_abandono_entre_niveles();
     return true;
@@ -444,24 +434,22 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
         lprintf("bucle_juego: reglas %s", nombre_reglas(datos->reglas));
     empieza_reproduccion(r);
     datos->saque = r->saque;
-    repeticion_actual = {};
-    repeticion_actual.deja_entre_niveles = r->deja_entre_niveles;
     fija_rotulo_marcador("REPETICIÓN", nombre ? nombre : "");
     int niveles_cargados;
     bool sin_mas_niveles, superado;
     juega_niveles(datos, r->nivel_inicial, &niveles_cargados, &sin_mas_niveles, &superado);
-    const bool vista = !repeticion_actual.interrumpida && !repeticion_actual.agotada;
+    const bool vista = !marcha_de_la_reproduccion().interrumpida && !marcha_de_la_reproduccion().agotada;
     if (r->completa && vista && fotogramas_por_reproducir() > 0)
         desvia_repeticion("la partida acaba antes que la repeticion");
-    if (r->completa && repeticion_actual.agotada)
+    if (r->completa && marcha_de_la_reproduccion().agotada)
         desvia_repeticion("la repeticion acaba antes que la partida");
     if (r->completa && vista && datos->puntos != r->puntos)
         desvia_repeticion("los puntos no son los grabados");
     termina_reproduccion();
-    if (vista && !repeticion_actual.desviada && !cierre_pedido())
+    if (vista && !marcha_de_la_reproduccion().desviada && !cierre_pedido())
         anuncia_final(datos, niveles_cargados, sin_mas_niveles, superado);
     muestra_puntero(true); // back to the records table, which takes clicks
     fija_rotulo_marcador(nullptr, nullptr);
     datos->estado = 0;
-    return repeticion_actual.desviada ? ESTADO_REPETICION_MALA : 0;
+    return marcha_de_la_reproduccion().desviada ? ESTADO_REPETICION_MALA : 0;
 }

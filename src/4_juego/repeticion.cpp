@@ -281,9 +281,11 @@ struct grabacion {
 };
 grabacion en_curso;
 
+// The replay in progress: its place in the recording and how it goes.
 struct reproduccion {
     const repeticion *r = nullptr;
     size_t saque = 0, fotograma = 0;
+    marcha_reproduccion marcha;
 };
 reproduccion en_pantalla;
 
@@ -540,7 +542,13 @@ repeticion termina_grabacion(int32_t puntos)
 
 void empieza_reproduccion(const repeticion *r)
 {
-    en_pantalla = {r, 0, 0};
+    en_pantalla = {r, 0, 0, {}};
+    en_pantalla.marcha.deja_entre_niveles = r && r->deja_entre_niveles;
+}
+
+marcha_reproduccion &marcha_de_la_reproduccion()
+{
+    return en_pantalla.marcha;
 }
 
 bool reproduciendo()
@@ -571,5 +579,6 @@ size_t fotogramas_por_reproducir()
 
 void termina_reproduccion()
 {
-    en_pantalla = {};
+    en_pantalla.r = nullptr;
+    en_pantalla.saque = en_pantalla.fotograma = 0;
 }

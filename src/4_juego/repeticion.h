@@ -88,6 +88,19 @@ void guarda_grabacion();
 // Ends the recording with the game's score, writes it and hands it over.
 repeticion termina_grabacion(int32_t puntos);
 
+// How the replay in progress goes, beside its place in the recording.
+struct marcha_reproduccion {
+    fotograma_grabado pendiente{};   // taken from the recording, waiting for its ticks
+    bool hay_pendiente = false;
+    bool interrumpida = false;       // the viewer ended it
+    bool desviada = false;           // the game came apart from the recording (reported)
+    bool agotada = false;            // an unfinished recording ran out
+    bool deja_entre_niveles = false; // the recorded player left at the message after a level
+};
+// The replay's record keeps both: empieza_reproduccion starts it afresh, and after
+// termina_reproduccion its account stays to be read until the next replay.
+marcha_reproduccion &marcha_de_la_reproduccion();
+
 // A recording being played: the serves and frames are taken from it in order.
 void empieza_reproduccion(const repeticion *r);
 bool reproduciendo();
