@@ -355,6 +355,44 @@ void solo_lectura_y_danados(const std::string &base)
               "binario sobre el de solo lectura");
 }
 
+// A save that merged with the file it read replaces it only while it is still that file:
+// one another copy replaced meanwhile (even by the same bytes), or made where there was
+// none, is left as it is, with nothing reported and nothing left beside it.
+void reemplazo_solo_de_lo_leido(const std::string &base)
+{
+    const std::string carpeta = junta(base, "Juegos de Begoña");
+    const std::string fichero = junta(carpeta, "récords.rec");
+    struct {
+        const char *antes;   // the file when read; null: missing
+        const char *despues; // what another copy saved meanwhile; null: nothing
+        int resultado;
+        const char *queda;
+    } const tabla[] = {
+        {"[uno]", nullptr, 0, "[nuevo]"},
+        {"[uno]", "[dos]", FICHERO_CAMBIADO, "[dos]"},
+        {"[uno]", "[uno]", FICHERO_CAMBIADO, "[uno]"},
+        {nullptr, nullptr, 0, "[nuevo]"},
+        {nullptr, "[dos]", FICHERO_CAMBIADO, "[dos]"},
+    };
+    for (const auto &t : tabla) {
+        borra_fichero(nativa_de(fichero).c_str());
+        if (t.antes)
+            escribe_fichero_texto("prueba", fichero.c_str(), t.antes);
+        std::string leido;
+        huella_fichero huella;
+        lee_fichero_texto("prueba", fichero.c_str(), &leido, &huella);
+        if (t.despues)
+            escribe_fichero_texto("otra_copia", fichero.c_str(), t.despues);
+        avisos.clear();
+        const int r = escribe_fichero_texto("prueba", fichero.c_str(), "[nuevo]", &huella);
+        lee_fichero_texto("prueba", fichero.c_str(), &leido);
+        COMPRUEBA(r == t.resultado && leido == t.queda && avisos.empty(),
+                  "%s, luego %s: %d, queda '%s'", t.antes ? t.antes : "ninguno",
+                  t.despues ? t.despues : "nada", r, leido.c_str());
+        COMPRUEBA(lista(carpeta) == std::set<std::string>{"récords.rec"}, "%s", "queda un temporal");
+    }
+}
+
 // How long one save of the big text takes here, in microseconds.
 long long duracion_de_escritura(const std::string &ruta)
 {
@@ -518,6 +556,7 @@ struct caso {
 const caso CASOS[] = {
     {"nombres_con_letras_espanolas", nombres_con_letras_espanolas, false},
     {"solo_lectura_y_danados", solo_lectura_y_danados, false},
+    {"reemplazo_solo_de_lo_leido", reemplazo_solo_de_lo_leido, false},
     {"escritura_segura_matada_a_medias", escritura_segura_matada_a_medias, false},
     {"cerrojo_entre_dos_copias", cerrojo_entre_dos_copias, false},
     {"carpeta_del_jugador_creada", carpeta_del_jugador_creada, false},
