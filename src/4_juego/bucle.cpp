@@ -244,7 +244,8 @@ fixed angulo_de_saque()
 // from. In a replay the recorded player's leaving is replayed, and the viewer's ESC ends it.
 bool deja_entre_niveles()
 {
-    if (reproduciendo() && marcha_de_la_reproduccion().deja_entre_niveles && fotogramas_por_reproducir() == 0)
+    if (reproduciendo() && marcha_de_la_reproduccion().deja_entre_niveles &&
+        fotogramas_por_reproducir() == 0)
         return true;
     if (!muestra_nivel_superado())
         return false;
@@ -438,7 +439,8 @@ int reproduce_partida(datos_juego *datos, const repeticion *r, const char *nombr
     int niveles_cargados;
     bool sin_mas_niveles, superado;
     juega_niveles(datos, r->nivel_inicial, &niveles_cargados, &sin_mas_niveles, &superado);
-    const bool vista = !marcha_de_la_reproduccion().interrumpida && !marcha_de_la_reproduccion().agotada;
+    const bool vista =
+        !marcha_de_la_reproduccion().interrumpida && !marcha_de_la_reproduccion().agotada;
     if (r->completa && vista && fotogramas_por_reproducir() > 0)
         desvia_repeticion("la partida acaba antes que la repeticion");
     if (r->completa && marcha_de_la_reproduccion().agotada)

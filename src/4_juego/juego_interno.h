@@ -24,13 +24,15 @@ void dibujar_raqueta(datos_juego *datos);
 int es_borde_ladrillo(datos_juego *datos, int col, int fila, int valor);
 
 // ---- Ball and paddle ------------------------------------------------------------------
-// Results of comprueba_posicion.
-constexpr int POS_LIBRE = 0;
-constexpr int POS_PARED_DERECHA = 1;
-constexpr int POS_PARED_IZQUIERDA = 2;
-constexpr int POS_TECHO = 3;
-constexpr int POS_RAQUETA = 4;
-constexpr int POS_LADRILLO = 6;
+// Results of comprueba_posicion: what a probe point touches.
+enum lugar_sondeado : int {
+    POS_LIBRE = 0,
+    POS_PARED_DERECHA = 1,
+    POS_PARED_IZQUIERDA = 2,
+    POS_TECHO = 3,
+    POS_RAQUETA = 4,
+    POS_LADRILLO = 6,
+};
 
 // What busca_colision found: nothing, or something, and whether a probe found the paddle
 // (the first contact, or the one of the step mirrored left-right), which steers the ball.
@@ -38,7 +40,7 @@ enum choque : int { CHOQUE_NINGUNO = 0, CHOQUE_OBSTACULO = 1, CHOQUE_RAQUETA = 2
 // Probes the ring around the ball's next position and, unless solo_comprobar is set,
 // reflects the step.
 choque busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprobar);
-int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
+lugar_sondeado comprueba_posicion(datos_juego *datos, fixed dx, fixed dy);
 // After a paddle contact: reduces angulo to one turn and turns it by 8 units
 // with the paddle's direction (direccion_raqueta: right turns it left), keeping it off
 // the vertical and the horizontal.

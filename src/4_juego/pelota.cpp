@@ -66,7 +66,7 @@ bool metida_en_pared_lateral(const datos_juego *datos, fixed dx)
 
 } // namespace
 
-int comprueba_posicion(datos_juego *datos, fixed dx, fixed dy)
+lugar_sondeado comprueba_posicion(datos_juego *datos, fixed dx, fixed dy)
 {
     if (!datos) {
         eprintf("comprueba_posicion: puntero nulo");
@@ -105,7 +105,7 @@ choque busca_colision(fixed *dx, fixed *dy, datos_juego *datos, int solo_comprob
     int angulo_col = 0;
     fixed ox = 0, oy = 0;
     bool tocado = false;
-    int contacto = POS_LIBRE;
+    lugar_sondeado contacto = POS_LIBRE;
     for (; angulo_col <= 256; angulo_col += PASO_ANILLO) {
         fixed a = angulo_col << 16;
         ox = 2 * coseno(a);

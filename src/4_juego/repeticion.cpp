@@ -333,7 +333,8 @@ void sella_repeticion(std::string *bytes)
     bytes->replace(n, TAM_CRC, sello);
 }
 
-int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version)
+resultado_repeticion decodifica_repeticion(const std::string &bytes, repeticion *r,
+                                           int *version)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const size_t n = bytes.size();

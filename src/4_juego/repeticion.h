@@ -49,19 +49,22 @@ struct repeticion {
 };
 
 // Results of decodifica_repeticion.
-constexpr int REPETICION_BIEN = 0;
-constexpr int REPETICION_CORTA = 1;     // shorter than what it declares, or than a header
-constexpr int REPETICION_AJENA = 2;     // no magic: not a recording of this game
-constexpr int REPETICION_VERSION = 3;   // a version this game does not read
-constexpr int REPETICION_SOBRANTE = 4;  // bytes after what it declares
-constexpr int REPETICION_DANADA = 5;    // CRC does not match
-constexpr int REPETICION_IMPOSIBLE = 6; // well sealed, but holds values no game makes
+enum resultado_repeticion : int {
+    REPETICION_BIEN = 0,
+    REPETICION_CORTA = 1,     // shorter than what it declares, or than a header
+    REPETICION_AJENA = 2,     // no magic: not a recording of this game
+    REPETICION_VERSION = 3,   // a version this game does not read
+    REPETICION_SOBRANTE = 4,  // bytes after what it declares
+    REPETICION_DANADA = 5,    // CRC does not match
+    REPETICION_IMPOSIBLE = 6, // well sealed, but holds values no game makes
+};
 // Largest recording file read: about ten hours of play at a hundred frames a second.
 constexpr size_t TAM_MAXIMO_REPETICION = 16u << 20;
 
 // Checks and decodes a whole file's bytes into *r. REPETICION_BIEN, or the first fault
 // found (*r then unspecified); *version gets the file's version when it has a header.
-int decodifica_repeticion(const std::string &bytes, repeticion *r, int *version);
+resultado_repeticion decodifica_repeticion(const std::string &bytes, repeticion *r,
+                                           int *version);
 // Reads and checks a recording file (path in the library's encoding). 0; or
 // ESTADO_REPETICION_MALA with "<funcion>: la repeticion '<ruta>' <motivo>" queued.
 int lee_repeticion(const char *funcion, const char *ruta, repeticion *r);

@@ -268,14 +268,16 @@ void nombres_con_letras_espanolas(const std::string &base)
     const std::string carpeta = junta(base, "Juegos de Begoña");
     const std::string fichero = junta(carpeta, "récords.rec");
     const std::string texto = "[records]\nnombre1 = Begoña Muñoz\n";
-    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), texto) == 0, "%s", ultimo_aviso().c_str());
+    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), texto) == 0, "%s",
+              ultimo_aviso().c_str());
     COMPRUEBA(lista(base) == std::set<std::string>{"Juegos de Begoña"}, "%s", "la carpeta");
     COMPRUEBA(lista(carpeta) == std::set<std::string>{"récords.rec"}, "%s", "el fichero");
     std::string leido;
-    COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_LEIDO && leido == texto,
+    COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_LEIDO &&
+                  leido == texto,
               "leido '%s'", leido.c_str());
-    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), texto + "nombre2 = Íñigo\n") == 0, "%s",
-              "segunda escritura");
+    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), texto + "nombre2 = Íñigo\n") == 0,
+              "%s", "segunda escritura");
     COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_LEIDO &&
                   leido == texto + "nombre2 = Íñigo\n",
               "leido '%s'", leido.c_str());
@@ -304,7 +306,8 @@ void nombres_con_letras_espanolas(const std::string &base)
     COMPRUEBA(borra_fichero(nativa_de(fichero).c_str()) == 0, "%s", "borrado");
     COMPRUEBA(borra_fichero(registro.c_str()) == 0, "%s", "borrado");
     COMPRUEBA(lista(carpeta).empty(), "%s", "vacia");
-    COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_AUSENTE, "%s", "ausente");
+    COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_AUSENTE, "%s",
+              "ausente");
 }
 
 // Takes the write permission from a file, as a player makes it read-only.
@@ -327,19 +330,22 @@ void solo_lectura_y_danados(const std::string &base)
     for (const std::string &bytes : {danado, otro_danado}) {
         COMPRUEBA(escribe_fichero_binario(fichero.c_str(), bytes) == 0, "%s", "escrito");
         std::string leido = "algo";
-        COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_AUSENTE && leido.empty(),
+        COMPRUEBA(lee_fichero_texto("prueba", fichero.c_str(), &leido) == FICHERO_AUSENTE &&
+                      leido.empty(),
                   "%s", "el danado no se aparta");
     }
     COMPRUEBA(lista(carpeta) ==
                   (std::set<std::string>{"récords.rec.danado", "récords.rec.danado.1"}),
               "%zu entradas", lista(carpeta).size());
     std::string apartado;
-    COMPRUEBA(lee_fichero_binario(junta(carpeta, "récords.rec.danado").c_str(), &apartado, 100) == 0 &&
+    COMPRUEBA(lee_fichero_binario(junta(carpeta, "récords.rec.danado").c_str(), &apartado, 100) ==
+                      0 &&
                   apartado == danado,
               "%s", "el primero apartado, pisado");
 
     const std::string cfg = junta(carpeta, "configuración.cfg");
-    COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[Proyecto_Quimbelo]\n") == 0, "%s", "cfg");
+    COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[Proyecto_Quimbelo]\n") == 0, "%s",
+              "cfg");
     quita_escritura(cfg);
     avisos.clear();
     COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[otra]\n") == -1 &&
@@ -438,8 +444,8 @@ void escritura_segura_matada_a_medias(const std::string &base)
         COMPRUEBA(lee_fichero_binario(fichero.c_str(), &leido, 64 << 20) == 0 &&
                       (leido == viejo || leido == texto_de_escritura('A') ||
                        leido == texto_de_escritura('B')),
-                  "tras %lld us de %lld: %zu bytes, ni el viejo ni uno nuevo entero", espera, duracion,
-                  leido.size());
+                  "tras %lld us de %lld: %zu bytes, ni el viejo ni uno nuevo entero", espera,
+                  duracion, leido.size());
         std::set<std::string> quedan = lista_sin_cerrojo(carpeta);
         quedan.erase("récords.rec");
         for (const std::string &e : quedan)
@@ -460,7 +466,8 @@ void escritura_segura_matada_a_medias(const std::string &base)
 void cerrojo_entre_dos_copias(const std::string &base)
 {
     const std::string fichero = junta(junta(base, "Juegos de Begoña"), "récords.rec");
-    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), "[records]\n") == 0, "%s", "fichero");
+    COMPRUEBA(escribe_fichero_texto("prueba", fichero.c_str(), "[records]\n") == 0, "%s",
+              "fichero");
     for (bool matada : {false, true}) {
         borra_fichero(nativa_de(fichero + ".tomado").c_str());
         borra_fichero(nativa_de(fichero + ".suelta").c_str());
@@ -489,11 +496,13 @@ void cerrojo_entre_dos_copias(const std::string &base)
         if (matada) {
             mata_copia(c);
         } else {
-            COMPRUEBA(escribe_fichero_binario((fichero + ".suelta").c_str(), "") == 0, "%s", "suelta");
+            COMPRUEBA(escribe_fichero_binario((fichero + ".suelta").c_str(), "") == 0, "%s",
+                      "suelta");
             COMPRUEBA(espera_copia(c) == 0, "%s", "la copia no acabo bien");
         }
         const int libre = prueba_cerrojo(fichero.c_str());
-        COMPRUEBA(libre >= 0, "%s", matada ? "matada la copia, sigue tomado" : "soltado, sigue tomado");
+        COMPRUEBA(libre >= 0, "%s",
+                  matada ? "matada la copia, sigue tomado" : "soltado, sigue tomado");
         suelta_cerrojo(libre);
     }
 }
@@ -512,12 +521,15 @@ void carpeta_del_jugador_creada(const std::string &base)
     const std::string raiz = junta(base, "config"), raiz_datos = junta(base, "datos");
     setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
     setenv("XDG_DATA_HOME", raiz_datos.c_str(), 1);
-    const std::string esperada = junta(raiz, NOMBRE_JUEGO), esperada_datos = junta(raiz_datos, NOMBRE_JUEGO);
+    const std::string esperada = junta(raiz, NOMBRE_JUEGO),
+                      esperada_datos = junta(raiz_datos, NOMBRE_JUEGO);
 #endif
     char configuracion[TAM_RUTA], datos[TAM_RUTA];
     COMPRUEBA(carpetas_del_jugador(configuracion, datos, TAM_RUTA), "%s", "sin carpetas");
-    COMPRUEBA(esperada == configuracion && esperada_datos == datos, "'%s' y '%s'", configuracion, datos);
-    COMPRUEBA(lista(raiz).count(esperada.substr(raiz.size() + 1)) == 0, "%s", "la carpeta ya estaba");
+    COMPRUEBA(esperada == configuracion && esperada_datos == datos, "'%s' y '%s'", configuracion,
+              datos);
+    COMPRUEBA(lista(raiz).count(esperada.substr(raiz.size() + 1)) == 0, "%s",
+              "la carpeta ya estaba");
     const std::string cfg = junta(configuracion, "quimbelo.cfg");
     COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[Proyecto_Quimbelo]\n") == 0, "%s",
               ultimo_aviso().c_str());

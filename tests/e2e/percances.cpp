@@ -428,7 +428,10 @@ TEST(Percances, TiempoParadoNoSeJuegaDeGolpe)
     ASSERT_FALSE(ventana.empty());
     pulsa_tecla(x.display, ventana, "Return");
     ASSERT_TRUE(espera_hasta(
-        [&] { return lee_fichero(log).find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos; },
+        [&] {
+            return lee_fichero(log).find("carga_mapa_ladrillos: mapa obtenido") !=
+                   std::string::npos;
+        },
         15));
     espera_ms(2500); // the ball served
     kill(juego.pid(), SIGSTOP);
