@@ -521,8 +521,8 @@ void carpeta_del_jugador_creada(const std::string &base)
     const std::string raiz = junta(base, "config"), raiz_datos = junta(base, "datos");
     setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
     setenv("XDG_DATA_HOME", raiz_datos.c_str(), 1);
-    const std::string esperada = junta(raiz, NOMBRE_JUEGO),
-                      esperada_datos = junta(raiz_datos, NOMBRE_JUEGO);
+    const std::string esperada = junta(raiz, NOMBRE_JUEGO);
+    const std::string esperada_datos = junta(raiz_datos, NOMBRE_JUEGO);
 #endif
     char configuracion[TAM_RUTA], datos[TAM_RUTA];
     COMPRUEBA(carpetas_del_jugador(configuracion, datos, TAM_RUTA), "%s", "sin carpetas");
@@ -544,12 +544,10 @@ void carpeta_del_jugador_creada(const std::string &base)
 // levels beside itself.
 void niveles_junto_al_programa_de_solo_lectura(const std::string &carpeta_programa)
 {
-    const std::string copia_programa = junta(carpeta_programa, "prueba_plataforma.exe");
-    const std::string exe =
 #if defined(_WIN32)
-        copia_programa;
+    const std::string exe = junta(carpeta_programa, "prueba_plataforma.exe");
 #else
-        junta(carpeta_programa, "prueba_plataforma");
+    const std::string exe = junta(carpeta_programa, "prueba_plataforma");
 #endif
     copia c = arranca_copia(exe, "programa", carpeta_programa);
     COMPRUEBA(arrancada(c), "%s", exe.c_str());
