@@ -22,7 +22,8 @@ como+=(env HOME="$tmp")
 
 if [ "$sistema" = wine ]; then
     # Wine reads its Unix arguments in the locale's encoding: UTF-8, as the names here are.
-    export WINEPREFIX=$tmp/prefijo WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d LC_ALL=C.UTF-8
+    export WINEPREFIX=$tmp/prefijo WINEDEBUG=-all LC_ALL=C.UTF-8
+    export WINEDLLOVERRIDES=winemenubuilder.exe=d
     unset DISPLAY
     "${como[@]}" WINEPREFIX="$WINEPREFIX" wineboot -i >/dev/null 2>&1
     raiz=$WINEPREFIX/drive_c
@@ -44,4 +45,5 @@ if [ "$(id -u)" = 0 ]; then
 else
     chmod -R a-w "$instalada"
 fi
-"${como[@]}" WINEPREFIX="${WINEPREFIX:-}" LC_ALL="${LC_ALL:-}" "${lanza[@]}" "$exe" "$pruebas" "$programa"
+"${como[@]}" WINEPREFIX="${WINEPREFIX:-}" LC_ALL="${LC_ALL:-}" \
+    "${lanza[@]}" "$exe" "$pruebas" "$programa"

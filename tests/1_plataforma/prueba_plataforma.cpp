@@ -395,7 +395,8 @@ void reemplazo_solo_de_lo_leido(const std::string &base)
         COMPRUEBA(r == t.resultado && leido == t.queda && avisos.empty(),
                   "%s, luego %s: %d, queda '%s'", t.antes ? t.antes : "ninguno",
                   t.despues ? t.despues : "nada", r, leido.c_str());
-        COMPRUEBA(lista(carpeta) == std::set<std::string>{"récords.rec"}, "%s", "queda un temporal");
+        COMPRUEBA(lista(carpeta) == std::set<std::string>{"récords.rec"}, "%s",
+                  "queda un temporal");
     }
 }
 
