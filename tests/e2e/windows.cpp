@@ -83,12 +83,21 @@ protected:
         return "DISPLAY=" + x.display + " WINEPREFIX='" + prefijo + "' WINEDEBUG=-all";
     }
 
-    // The Windows game started in its folder, with a log file there.
-    std::unique_ptr<proceso> arranca_windows(std::vector<std::string> args)
+    // A Windows program started from the game's folder under Wine.
+    std::unique_ptr<proceso> arranca_wine(std::vector<std::string> args)
+    {
+        std::vector<std::string> orden = {"/usr/bin/env", "PATH=/usr/bin:/bin",
+                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all", "/usr/bin/wine"};
+        orden.insert(orden.end(), args.begin(), args.end());
+        return std::make_unique<proceso>(orden, x.display, carpeta_windows);
+    }
+    // The Windows game (that one, or the copy in its folder), with a log file there.
+    std::unique_ptr<proceso> arranca_windows(std::vector<std::string> args,
+                                             const std::string &exe = "quimbelo.exe")
     {
         std::vector<std::string> orden = {"/usr/bin/env", "PATH=/usr/bin:/bin",
                                           "WINEPREFIX=" + prefijo, "WINEDEBUG=-all",
-                                          "/usr/bin/wine", "quimbelo.exe", "-l", "juego.log"};
+                                          "/usr/bin/wine", exe, "-l", "juego.log"};
         orden.insert(orden.end(), args.begin(), args.end());
         return std::make_unique<proceso>(orden, x.display, carpeta_windows);
     }
@@ -172,6 +181,64 @@ TEST_F(JuegoEnWine, UnaPartidaDeCadaSistemaSeReproduceIgualEnElOtro)
     EXPECT_EQ(partida_sin_rutas(log_linux()), jugada_windows);
 }
 
+// The installer run silently, the installed game played to name entry, its record shown
+// at the next start, and the uninstaller: the program gone, the player's files kept.
+TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
+{
+    guarda_records(appdata + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string instalador = QUIMBELO_WINDOWS "/paquete/quimbelo-1.0-instalar.exe";
+    auto r = arranca_wine({instalador, "/S"})->espera(120);
+    ASSERT_TRUE(r.a_tiempo);
+    ASSERT_EQ(r.estado, 0) << r.salida << r.errores;
+    const std::string programa = prefijo + "/drive_c/Program Files/Quimbelo";
+    EXPECT_TRUE(existe_fichero(programa + "/quimbelo.exe"));
+    EXPECT_TRUE(existe_fichero(programa + "/levels/mapa00.pcx"));
+    EXPECT_TRUE(existe_fichero(programa + "/LEEME.txt"));
+    EXPECT_TRUE(existe_fichero(prefijo + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/"
+                                         "Programs/Proyecto Quimbelo.lnk"));
+    const std::string clave = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quimbelo";
+    EXPECT_NE(salida_de(entorno() + " /usr/bin/wine reg query '" + clave + "' 2>/dev/null")
+                  .find("Proyecto Quimbelo"),
+              std::string::npos);
+
+    const std::string exe = "C:\\Program Files\\Quimbelo\\quimbelo.exe";
+    auto juego = arranca_windows({}, exe);
+    juega([&] { return log_windows(); });
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 10);
+    ASSERT_TRUE(escribe_nombre(x.display, v, p, 0, "Ana", "Ana"));
+    pulsa_tecla(x.display, v, "Return");
+    ASSERT_TRUE(espera_hasta([&] { return lee_records(appdata + "/quimbelo.rec")[0].second == "Ana"; },
+                             20));
+    cierra_windows();
+    ASSERT_TRUE(juego->espera(30).a_tiempo);
+
+    juego = arranca_windows({}, exe);
+    v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+    ASSERT_FALSE(v.empty());
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            pulsa_tecla(x.display, v, "Down");
+            return p.seleccion_menu(captura(x.display, v)) == 1;
+        },
+        30));
+    pulsa_tecla(x.display, v, "Return");
+    ASSERT_TRUE(espera_records_descubiertos(x.display, v, p));
+    EXPECT_EQ(lee_records(appdata + "/quimbelo.rec")[0].second, "Ana");
+    cierra_windows();
+    ASSERT_TRUE(juego->espera(30).a_tiempo);
+
+    r = arranca_wine({"C:\\Program Files\\Quimbelo\\desinstalar.exe", "/S"})
+            ->espera(60);
+    ASSERT_TRUE(r.a_tiempo);
+    // The uninstaller goes on from a copy of itself, after this one has ended.
+    EXPECT_TRUE(espera_hasta([&] { return !fs::exists(programa); }, 30));
+    EXPECT_FALSE(existe_fichero(prefijo + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/"
+                                          "Programs/Proyecto Quimbelo.lnk"));
+    EXPECT_EQ(lee_records(appdata + "/quimbelo.rec")[0].second, "Ana");
+    EXPECT_TRUE(existe_fichero(appdata + "/quimbelo.cfg"));
+}
+
 // The window's close message during play and during name entry: the game ends through
 // its normal end, the configuration and the records written in the player's folder,
 // which is AppData\Roaming\Quimbelo whatever folder the game runs from.
@@ -207,7 +274,7 @@ TEST_F(JuegoEnWine, CerrarEnPartidaYEnNombreEscribeLosDosFicheros)
     const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
     const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 10);
     ASSERT_TRUE(espera_entrada_de_nombre(x.display, v, p, 0, 30));
-    escribe_teclas(x.display, v, "Iñigo");
+    escribe_teclas(x.display, v, "Ana");
     espera_ms(500);
     cierra_windows();
     r = juego->espera(30);
