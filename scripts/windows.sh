@@ -87,7 +87,7 @@ sin_direcciones_altas() {
 construye_juego() {
     cmake -S "$fuente" -B "$salida/juego" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQUIMBELO_RAIZ_WINDOWS="$salida/allegro" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUIMBELO_TESTS="${QUIMBELO_TESTS_WINDOWS:-OFF}" >/dev/null
+        -DQUIMBELO_TESTS="${QUIMBELO_TESTS_WINDOWS:-ON}" >/dev/null
     cmake --build "$salida/juego" -j "$(nproc)"
     local exe
     for exe in "$salida"/juego/*.exe "$salida"/juego/tests/*/*.exe; do

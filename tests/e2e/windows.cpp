@@ -239,6 +239,17 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
     EXPECT_TRUE(existe_fichero(appdata + "/quimbelo.cfg"));
 }
 
+// The platform layer's own tests (tests/1_plataforma/prueba_dos_sistemas.cpp), built for
+// Windows, pass in this fresh prefix, started from a folder with Spanish letters.
+TEST_F(JuegoEnWine, LasPruebasDeLaPlataformaPasanEnWindows)
+{
+    fs::copy_file(WINDOWS + "/pruebas_dos_sistemas.exe", carpeta_windows + "/pruebas_dos_sistemas.exe");
+    auto r = arranca_wine({"pruebas_dos_sistemas.exe"})->espera(120);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("[  PASSED  ] 5 tests."), std::string::npos) << r.salida;
+}
+
 // The window's close message during play and during name entry: the game ends through
 // its normal end, the configuration and the records written in the player's folder,
 // which is AppData\Roaming\Quimbelo whatever folder the game runs from.
