@@ -21,7 +21,10 @@ if [ -z "${DISPLAY:-}" ]; then
     arranca_xvfb 1024x768
 fi
 
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The Windows build under Wine runs alone after the rest: Wine beside the whole suite is
+# slower than the tests' waits.
+ctest --test-dir build --output-on-failure -j "$(nproc)" -E '^JuegoEnWine'
+ctest --test-dir build --output-on-failure -R '^JuegoEnWine'
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; the process
 # tests run this build's own executable. Leaks inside X are not the game's.
