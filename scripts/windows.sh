@@ -100,6 +100,30 @@ construye_juego() {
     cp build/levels/mapa*.pcx "$salida/juego/levels/"
 }
 
+# What a Windows player downloads, in DIR/paquete: the zip (the executable, levels\, the
+# licence and LEEME.txt, in a folder of the version's name) and the NSIS installer.
+empaqueta() {
+    local version
+    version=$(sed -nE 's/^project\(quimbelo VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+    local paquete=$salida/paquete nombre=quimbelo-$version
+    local origen=$paquete/$nombre
+    rm -rf "$paquete"
+    mkdir -p "$origen/levels"
+    cp "$salida/juego/quimbelo.exe" "$origen/"
+    cp "$salida"/juego/levels/mapa*.pcx "$origen/levels/"
+    # Windows' own editors want CRLF; the accents are UTF-8 with its mark.
+    sed 's/$/\r/' COPYING >"$origen/COPYING.txt"
+    { printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/; s/\$/\r/" packaging/windows/LEEME.txt; } \
+        >"$origen/LEEME.txt"
+    (cd "$paquete" && cmake -E tar cf "$nombre-windows-x64.zip" --format=zip "$nombre")
+    cp "$salida/juego/icono/quimbelo.ico" "$paquete/quimbelo.ico"
+    makensis -V2 -DVERSION="$version" -DORIGEN="$origen" -DICONO="$paquete/quimbelo.ico" \
+        -DSALIDA="$paquete/$nombre-instalar.exe" packaging/windows/quimbelo.nsi
+    rm -rf "$origen" "$paquete/quimbelo.ico"
+    ls "$paquete"
+}
+
 construye_libreria
 construye_juego
+empaqueta
 echo "Juego para Windows: $salida/juego/quimbelo.exe"
