@@ -128,6 +128,31 @@ TEST_F(PruebaDatosJuego, TeclasSostenidasSeConviertenEnEntrada)
     }
 }
 
+// A flood of taps, faster than any hand: each reading of a frame takes one press of a
+// key (the next waits for the next reading, the rest stay in the library's key buffer of
+// 64, which drops what comes beyond), and at most 100 steps of each arrow wait for ticks;
+// what a flood brings beyond that is dropped, so nothing it sends makes the game grow.
+TEST_F(PruebaDatosJuego, UnaInundacionDeToquesGuardaCienPasosComoMucho)
+{
+    teclado_simulado teclado;
+    datos = inicializa_datos_juego();
+    ASSERT_NE(datos, nullptr);
+    for (int i = 0; i < 1000; i++) {
+        teclado.entra(KEY_LEFT);
+        teclado.entra(KEY_RIGHT);
+    }
+    recoge_entrada_usuario(datos);
+    EXPECT_EQ(datos->toques_x[0], 1);
+    EXPECT_EQ(datos->toques_x[1], 1);
+    for (int lectura = 1; lectura < 150; lectura++) {
+        teclado.avanza_ms(1);
+        recoge_entrada_usuario(datos);
+    }
+    EXPECT_EQ(datos->toques_x[0], 100);
+    EXPECT_EQ(datos->toques_x[1], 100);
+    EXPECT_TRUE(mensajes_cola().empty());
+}
+
 TEST_F(PruebaDatosJuego, RegistroNuloSeInforma)
 {
     recoge_entrada_usuario(nullptr);
