@@ -526,8 +526,9 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
         directorio_juego juego;
         if (!c.cfg.empty())
             escribe_fichero(juego.fichero("quimbelo.cfg"), c.cfg);
-        if (c.area_alto > 0)
+        if (c.area_alto > 0) {
             ASSERT_TRUE(pon_area_de_trabajo(x.display, 0, 0, c.servidor_w, c.area_alto));
+        }
         for (int arranque = 0; arranque < 2; arranque++) {
             SCOPED_TRACE(arranque);
             std::vector<std::string> args{juego.exe()};

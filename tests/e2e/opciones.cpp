@@ -149,8 +149,9 @@ TEST_F(OpcionesEnVentana, CadaOpcionSeAplicaYSeGuarda)
             espera_ms(300);
         }
         // The row changed stays the one selected, also under the mouse.
-        if (c.fila != PANTALLA)
+        if (c.fila != PANTALLA) {
             EXPECT_EQ(fila_elegida(foto()), c.fila);
+        }
         pulsa("Escape");
         ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, "")) >= 0 ||
                                               en_log("muestra_opciones: opciones cerradas"); },
@@ -158,9 +159,11 @@ TEST_F(OpcionesEnVentana, CadaOpcionSeAplicaYSeGuarda)
         auto r = sal();
         EXPECT_EQ(r.estado, 0) << r.salida;
         EXPECT_EQ(cfg(c.clave), c.valor) << lee_fichero(d.fichero("quimbelo.cfg"));
-        for (const char *k : claves)
-            if (std::string(k) != c.clave)
+        for (const char *k : claves) {
+            if (std::string(k) != c.clave) {
                 EXPECT_EQ(cfg(k), "") << k << " written without a change";
+            }
+        }
         fs::remove(d.fichero("quimbelo.cfg"));
     }
 }
@@ -391,8 +394,9 @@ TEST_F(OpcionesEnVentana, F11EnCadaPantallaLaDibujaDeNuevo)
             pulsa(t);
             espera_ms(300);
         }
-        if (std::string(c.pantalla) == "records")
+        if (std::string(c.pantalla) == "records") {
             ASSERT_TRUE(espera_records_descubiertos(x.display, ventana, p));
+        }
         espera_ms(500);
         const imagen antes = foto();
         tecla_sin_ventana(x.display, "F11");
