@@ -306,4 +306,11 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     return nivel && vuelta;
 }
 
+std::string asound_de_captura(const std::string &wav)
+{
+    return "</usr/share/alsa/alsa.conf>\n"
+           "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
+           wav + "\" format \"wav\" } format S16_LE } }\n";
+}
+
 } // namespace e2e

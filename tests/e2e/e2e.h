@@ -119,6 +119,11 @@ protected:
     }
 };
 
+// An ALSA configuration (for ALSA_CONFIG_PATH): ALSA's own, then a default device that
+// writes what it is given into a WAV file (signed 16-bit: a plug converts whatever format
+// the game chose).
+std::string asound_de_captura(const std::string &wav);
+
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);
 

@@ -215,14 +215,6 @@ TEST_F(OpcionesEnVentana, ElPieDelMenuNombraF1YF2)
 
 // ---- The volume heard ------------------------------------------------------------------
 
-// ALSA's own configuration, and a default device writing what the game plays into a WAV
-// file, as the sound tests capture it.
-std::string asound_de_captura(const std::string &wav)
-{
-    return "</usr/share/alsa/alsa.conf>\n"
-           "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
-           wav + "\" format \"wav\" } format S16_LE } }\n";
-}
 
 // The left channel's samples after the plugin's 44-byte header.
 std::vector<int> muestras_wav(const std::string &ruta)

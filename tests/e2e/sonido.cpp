@@ -26,14 +26,6 @@ namespace {
 constexpr int ANCHO = 640, ALTO = 480;
 
 // ---- The captured sound -------------------------------------------------------------------
-// ALSA's own configuration, then a default device that writes what it is given into a
-// WAV file (signed 16-bit: a plug converts whatever format the game chose).
-std::string asound_de_captura(const std::string &wav)
-{
-    return "</usr/share/alsa/alsa.conf>\n"
-           "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
-           wav + "\" format \"wav\" } format S16_LE } }\n";
-}
 
 // A default device that does not exist.
 std::string asound_sin_dispositivo()
