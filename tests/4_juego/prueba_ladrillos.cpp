@@ -134,7 +134,7 @@ TEST_P(Regiones, SeBorraSoloLaRegionTocada)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ladrillos, Regiones, ::testing::ValuesIn(CASOS_REGION),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         [](const auto &caso) { return std::string(caso.param.nombre); });
 
 // A touch on an empty cell is no removal: not even on an empty map is the level
 // tested, so a wall contact never ends it.

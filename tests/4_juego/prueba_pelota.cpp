@@ -76,7 +76,7 @@ TEST_P(RebotesEjemplo, ReproducenSuLogYSuEstado)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pelota, RebotesEjemplo, ::testing::ValuesIn(CASOS_REBOTE),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         [](const auto &caso) { return std::string(caso.param.nombre); });
 
 // A side wall turns the ball's angle a into half a turn minus a (as a turn, 256): the
 // vertical motion goes on as it was. At angle 0 every mirror agrees, so these climb and fall.
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       caso_direccion{130, 127, 130}, // level-left or downward: untouched
                       caso_direccion{-96, 127, 160}, // reduced to one turn only
                       caso_direccion{256 + 40, -127, 32}),
-    [](const auto &info) {
-        const caso_direccion &c = info.param;
+    [](const auto &caso) {
+        const caso_direccion &c = caso.param;
         std::string n = (c.angulo < 0 ? "menos" : "") + std::to_string(std::abs(c.angulo));
         return n + (c.mov_x > 0 ? "_derecha" : c.mov_x < 0 ? "_izquierda" : "_quieta");
     });

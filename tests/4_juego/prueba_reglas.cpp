@@ -148,8 +148,8 @@ TEST_P(Lanzamiento, LaTeclaLanzaLaPelotaYQuedaGrabada)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reglas, Lanzamiento, ::testing::Values(KEY_SPACE, KEY_UP),
-                         [](const auto &info) {
-                             return info.param == KEY_SPACE ? "espacio" : "arriba";
+                         [](const auto &caso) {
+                             return caso.param == KEY_SPACE ? "espacio" : "arriba";
                          });
 
 // The key `reglas` of quimbelo.cfg: read at start, classic for anything but "con_efecto";

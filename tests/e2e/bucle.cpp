@@ -137,11 +137,11 @@ TEST_F(BucleDeJuego, PartidaEnteraSinTeclasTrazaLasMismasLineas)
 {
     std::filesystem::create_directories(d.fichero("levels"));
     guarda_imagen(d.fichero("levels/mapa00.pcx"), MAPA_ANCHO, MAPA_ALTO, [](BITMAP *mapa) {
-        for (int x = 0; x < MAPA_ANCHO; x++)
-            for (int y : {8, 9})
-                putpixel(mapa, x, y, 1 + (x / 5) % 7);
-        for (int x = 10; x < 40; x++)
-            putpixel(mapa, x, 16, 9 + (x / 6) % 3);
+        for (int i = 0; i < MAPA_ANCHO; i++)
+            for (int j : {8, 9})
+                putpixel(mapa, i, j, 1 + (i / 5) % 7);
+        for (int i = 10; i < 40; i++)
+            putpixel(mapa, i, 16, 9 + (i / 6) % 3);
     });
     // No place won: ESC closes the table, then leaves.
     guarda_records(d.fichero("quimbelo.rec"), {900, 800, 700, 600, 500, 400, 300, 200});

@@ -711,9 +711,9 @@ TEST(PruebaModoJuego, ElDialogoAtiendeLasPeticionesDeCierre)
         else
             ASSERT_TRUE(pide_cierre_ventana(x.display, dialogo));
         ASSERT_TRUE(espera_hasta([&] { return !p.vivo(); }, 5));
-        const double segundos =
+        const double tardado =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
-        EXPECT_LT(segundos, 1.0);
+        EXPECT_LT(tardado, 1.0);
         auto res = p.espera(1);
         EXPECT_EQ(res.senal, 0);
         EXPECT_EQ(res.estado, ESTADO_DIALOGO_CANCELADO) << res.salida;

@@ -56,22 +56,22 @@ protected:
     }
 
     // Pixels of a colour in a rectangle of playfield pixels.
-    int de_color(const imagen &img, uint32_t color, int x, int y, int w, int h) const
+    int de_color(const imagen &img, uint32_t color, int fx, int fy, int w, int h) const
     {
         int n = 0;
-        for (int j = p.origen_y + p.escala * y; j < p.origen_y + p.escala * (y + h); j++)
-            for (int i = p.origen_x + p.escala * x; i < p.origen_x + p.escala * (x + w); i++)
+        for (int j = p.origen_y + p.escala * fy; j < p.origen_y + p.escala * (fy + h); j++)
+            for (int i = p.origen_x + p.escala * fx; i < p.origen_x + p.escala * (fx + w); i++)
                 n += img.pixel(i, j) == color;
         return n;
     }
-    // The screen pixel at playfield pixel (x, y).
-    uint32_t en_campo(const imagen &img, int x, int y) const
+    // The screen pixel at playfield pixel (fx, fy).
+    uint32_t en_campo(const imagen &img, int fx, int fy) const
     {
-        return img.pixel(p.origen_x + p.escala * x, p.origen_y + p.escala * y);
+        return img.pixel(p.origen_x + p.escala * fx, p.origen_y + p.escala * fy);
     }
-    int amarillos(const imagen &img, int x, int y, int w, int h) const
+    int amarillos(const imagen &img, int fx, int fy, int w, int h) const
     {
-        return de_color(img, amarillo, x, y, w, h);
+        return de_color(img, amarillo, fx, fy, w, h);
     }
     // White pixels of the pause's line of keys, "P o ENTER: seguir · ESC: terminar".
     int blancos_de_seguir(const imagen &img) const
@@ -432,20 +432,20 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
     int rotos = 0;
     for (int j = 0; j < 30; j++)
         for (int i : {0, 1, 48, 49})
-            for (int y = 5 * j + 1; y < 5 * j + 4; y++)
-                for (int x = 5 * i + 1; x < 5 * i + 4; x++)
-                    if (de_color(img, j < 15 ? rojo : amarillo, x, y, 1, 1) !=
+            for (int fy = 5 * j + 1; fy < 5 * j + 4; fy++)
+                for (int fx = 5 * i + 1; fx < 5 * i + 4; fx++)
+                    if (de_color(img, j < 15 ? rojo : amarillo, fx, fy, 1, 1) !=
                             p.escala * p.escala &&
                         rotos++ < 5)
-                        ADD_FAILURE() << "cell " << i << "," << j << " at " << x << "," << y;
+                        ADD_FAILURE() << "cell " << i << "," << j << " at " << fx << "," << fy;
     EXPECT_EQ(rotos, 0);
     // The scoreboard's columns: from the first past the playfield to the window's edge.
     const int x0 = p.origen_x + p.escala * 250, a = p.alto / 20;
     const uint32_t azul = color_en_pantalla(0, 128, 255);
-    auto azules = [&](int x, int y, int w, int h) {
+    auto azules = [&](int x1, int y1, int w, int h) {
         int n = 0;
-        for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++)
+        for (int j = y1; j < y1 + h; j++)
+            for (int i = x1; i < x1 + w; i++)
                 n += img.pixel(i, j) == azul;
         return n;
     };
@@ -479,9 +479,9 @@ TEST_P(DisposicionEnVentana, MarcadorJuntoAlCampoYPanelBajoLaPausa)
 
 INSTANTIATE_TEST_SUITE_P(Tamanios, DisposicionEnVentana,
                          ::testing::Values(std::pair{800, 600}, std::pair{1280, 1024}),
-                         [](const auto &info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
+                         [](const auto &caso) {
+                             return std::to_string(caso.param.first) + "x" +
+                                    std::to_string(caso.param.second);
                          });
 
 } // namespace

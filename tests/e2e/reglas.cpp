@@ -71,8 +71,8 @@ protected:
     {
         int n = 0;
         for (int y = p.origen_y + p.escala * 200; y < ALTO; y++)
-            for (int x = 0; x < p.origen_x + p.escala * 250; x++)
-                n += img.pixel(x, y) == azul;
+            for (int i = 0; i < p.origen_x + p.escala * 250; i++)
+                n += img.pixel(i, y) == azul;
         return n;
     }
 

@@ -151,8 +151,8 @@ protected:
         int n = 0;
         const int k = p.aumento_records();
         for (int y = p.fila_record(0); y < p.fila_record(0) + 8 * k; y++)
-            for (int x = ANCHO / 2 - 62 * k; x < ANCHO / 2 - 50 * k; x++)
-                n += img.pixel(x, y) == color_en_pantalla(0, 255, 255);
+            for (int i = ANCHO / 2 - 62 * k; i < ANCHO / 2 - 50 * k; i++)
+                n += img.pixel(i, y) == color_en_pantalla(0, 255, 255);
         return n;
     }
 };
@@ -250,7 +250,7 @@ TEST_P(RepeticionConReglas, LaRepeticionTrazaLoMismoQueLaPartida)
 
 INSTANTIATE_TEST_SUITE_P(Reglas, RepeticionConReglas,
                          ::testing::Values("clasicas", "con_efecto"),
-                         [](const auto &info) { return info.param; });
+                         [](const auto &caso) { return caso.param; });
 
 // F10 skips the first level, the second clears itself, ESC at "NIVEL SUPERADO" leaves the
 // game before the third: --repeticion of ultima.qrp skips, clears and leaves at the same

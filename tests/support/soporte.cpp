@@ -240,10 +240,10 @@ void espera_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool espera_hasta(const std::function<bool()> &condicion, double segundos)
+bool espera_hasta(const std::function<bool()> &condicion, double plazo)
 {
     auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+                  std::chrono::milliseconds(static_cast<long>(plazo * 1000));
     do {
         if (condicion())
             return true;
@@ -441,10 +441,10 @@ bool proceso::vivo()
     return false;
 }
 
-resultado_proceso proceso::espera(double segundos)
+resultado_proceso proceso::espera(double plazo)
 {
     auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+                  std::chrono::milliseconds(static_cast<long>(plazo * 1000));
     while (vivo()) {
         if (std::chrono::steady_clock::now() >= limite) {
             kill(pid_, SIGKILL);
@@ -463,10 +463,10 @@ resultado_proceso proceso::espera(double segundos)
 }
 
 resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
-                          const std::string &cwd, double segundos)
+                          const std::string &cwd, double plazo)
 {
     proceso p(args, display, cwd);
-    return p.espera(segundos);
+    return p.espera(plazo);
 }
 
 void JuegoEnVentana::SetUp()
@@ -483,10 +483,10 @@ static std::string con_display(const std::string &display)
     return "DISPLAY=" + display + " ";
 }
 
-std::string busca_ventana(const std::string &display, double segundos)
+std::string busca_ventana(const std::string &display, double plazo)
 {
     auto limite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<long>(segundos * 1000));
+                  std::chrono::milliseconds(static_cast<long>(plazo * 1000));
     do {
         std::string s = salida_de(con_display(display) +
                                   "xdotool search --onlyvisible --class Quimbelo 2>/dev/null");
@@ -698,7 +698,7 @@ bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, in
     return false;
 }
 
-std::string espera_dialogo_de_modos(const std::string &display, double segundos)
+std::string espera_dialogo_de_modos(const std::string &display, double plazo)
 {
     const uint32_t blanco = color_en_pantalla(255, 255, 255);
     std::string ventana;
@@ -711,7 +711,7 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos)
             inicial = captura(display, ventana);
             return busca_texto(inicial, "Modo gráfico", blanco, 0, 0, inicial.ancho, inicial.alto);
         },
-        segundos);
+        plazo);
     if (!visto)
         return "";
     auto igual = [&](const imagen &a, const imagen &b) {
@@ -725,7 +725,7 @@ std::string espera_dialogo_de_modos(const std::string &display, double segundos)
             inicial = std::move(img);
             return quieto;
         },
-        segundos);
+        plazo);
     if (!visto) {
         ADD_FAILURE() << "the mode dialog never stood still";
         return "";

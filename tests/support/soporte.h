@@ -52,7 +52,7 @@ extern const std::string
 std::vector<std::string> lineas_partida(const std::string &log);
 
 // Polls the condition every 50 ms until it holds or the time is up (checked once more then).
-bool espera_hasta(const std::function<bool()> &condicion, double segundos);
+bool espera_hasta(const std::function<bool()> &condicion, double plazo);
 
 // Standard output of a shell command; its exit status (-1 when it did not exit) into
 // *estado when given.
@@ -146,8 +146,8 @@ public:
     proceso(const proceso &) = delete;
     proceso &operator=(const proceso &) = delete;
     bool vivo();
-    // Waits up to `segundos` for the end, killing the process after that.
-    resultado_proceso espera(double segundos);
+    // Waits up to `plazo` seconds for the end, killing the process after that.
+    resultado_proceso espera(double plazo);
     int pid() const { return pid_; }
 private:
     int pid_ = -1;
@@ -158,7 +158,7 @@ private:
 
 // Runs to the end (or the limit) and returns what it printed.
 resultado_proceso ejecuta(const std::vector<std::string> &args, const std::string &display,
-                          const std::string &cwd, double segundos = 30);
+                          const std::string &cwd, double plazo = 30);
 
 // A private X server (1024 x 768, or the window's size when larger) and game directory
 // for each test, its quimbelo.cfg asking for a W x H window; the test starts the game
@@ -179,8 +179,8 @@ private:
 };
 
 // ---- The game's window ----------------------------------------------------------------------
-// Waits up to `segundos` for the game's window on that display; "" if none.
-std::string busca_ventana(const std::string &display, double segundos = 10);
+// Waits up to `plazo` seconds for the game's window on that display; "" if none.
+std::string busca_ventana(const std::string &display, double plazo = 10);
 // Focuses the window and holds a key (xdotool key name) for `ms` milliseconds.
 void pulsa_tecla(const std::string &display, const std::string &ventana,
                  const std::string &tecla, int ms = 150);
@@ -242,7 +242,7 @@ bool busca_texto(const imagen &img, const std::string &texto, uint32_t color, in
 // Waits for the mode dialog, in Spanish, in the game's window (which a refused mode
 // may have replaced): the window once the dialog reads keys (its focus seen answering
 // TAB, and shift+TAB back to where it started), "" when it did not come.
-std::string espera_dialogo_de_modos(const std::string &display, double segundos = 15);
+std::string espera_dialogo_de_modos(const std::string &display, double plazo = 15);
 
 // Colour that a 3-3-2 palette entry shows on a true-colour screen, as 0xRRGGBB,
 // for makecol(r, g, b) in the game's palette.
