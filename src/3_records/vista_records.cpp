@@ -599,6 +599,9 @@ void _dibuja_caja_nombre(BITMAP *destino, int posicion, int ancho, int alto)
     blit(caja, destino, 0, 0, ancho / 2 - k * 56, alto / 2 + k * (ALTO_FILA * posicion - 68), w,
          h);
     destroy_bitmap(caja);
+    // The box's left margin would cut the row's mark in half: drawn again over it.
+    if (posicion >= 0 && posicion < NUM_RECORDS && records_con_efecto[posicion])
+        dibuja_marca_efecto(destino, ancho / 2 - k * 60, y_fila(alto, k, posicion), k);
 }
 
 void dibuja_caja_nombre(BITMAP *destino, int posicion)

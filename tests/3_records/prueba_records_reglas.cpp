@@ -117,6 +117,11 @@ TEST_F(RecordsConReglas, LaMarcaSeDibujaJuntoAlNombre)
     for (int j = 0; j < NUM_RECORDS; j++)
         EXPECT_EQ(cian_en_fila(j) > 4, j == 0 || j == 5) << j;
     EXPECT_GT(cian_bajo_las_filas(), 4) << "no legend for the mark";
+
+    // The row whose name is being typed keeps its whole mark beside the name box.
+    records_con_efecto[3] = true;
+    dibuja_tabla_records(tabla, 3);
+    EXPECT_EQ(cian_en_fila(3), cian_en_fila(0)) << "the name box covers the mark";
     destroy_bitmap(tabla);
 }
 
