@@ -25,7 +25,7 @@ constexpr int MARGEN_BARRA = 40;
 struct tarjeta_del_dialogo {
     int id;
     std::string nombre;
-    std::vector<std::string> tamanios; // "WxH", smallest first
+    std::vector<std::string> tamanos; // "WxH", smallest first
 };
 std::vector<tarjeta_del_dialogo> tarjetas;
 
@@ -52,7 +52,7 @@ std::string nombre_en_espanol(int id, const char *de_la_libreria)
     return de_la_libreria ? de_la_libreria : "?";
 }
 
-std::string texto_tamanio(int ancho, int alto)
+std::string texto_tamano(int ancho, int alto)
 {
     char texto[32];
     snprintf(texto, sizeof texto, "%dx%d", ancho, alto);
@@ -61,7 +61,7 @@ std::string texto_tamanio(int ancho, int alto)
 
 // The sizes the driver lists at the game's colour depth, or the usual ones when it
 // lists none (a window takes any size); only those filtra_modo keeps, smallest first.
-std::vector<std::string> tamanios_de(int tarjeta, bool concreta)
+std::vector<std::string> tamanos_de(int tarjeta, bool concreta)
 {
     std::vector<std::pair<int, int>> candidatos;
     if (GFX_MODE_LIST *lista = concreta ? get_gfx_mode_list(tarjeta) : nullptr) {
@@ -75,11 +75,11 @@ std::vector<std::string> tamanios_de(int tarjeta, bool concreta)
             candidatos.emplace_back(t[0], t[1]);
     std::sort(candidatos.begin(), candidatos.end());
     candidatos.erase(std::unique(candidatos.begin(), candidatos.end()), candidatos.end());
-    std::vector<std::string> tamanios;
+    std::vector<std::string> tamanos;
     for (const auto &[w, h] : candidatos)
         if (filtra_modo(tarjeta, w, h, get_color_depth()) == 0)
-            tamanios.push_back(texto_tamanio(w, h));
-    return tamanios;
+            tamanos.push_back(texto_tamano(w, h));
+    return tamanos;
 }
 
 // The three automatic choices, then every driver of the system.
@@ -87,13 +87,13 @@ void prepara_tarjetas()
 {
     tarjetas.clear();
     for (int id : {GFX_AUTODETECT, GFX_AUTODETECT_FULLSCREEN, GFX_AUTODETECT_WINDOWED})
-        tarjetas.push_back({id, nombre_en_espanol(id, nullptr), tamanios_de(id, false)});
+        tarjetas.push_back({id, nombre_en_espanol(id, nullptr), tamanos_de(id, false)});
     _DRIVER_INFO *lista = system_driver->gfx_drivers ? system_driver->gfx_drivers()
                                                      : _gfx_driver_list;
     for (; lista && lista->driver; lista++) {
         const auto *driver = static_cast<GFX_DRIVER *>(lista->driver);
         tarjetas.push_back({lista->id, nombre_en_espanol(lista->id, driver->ascii_name),
-                            tamanios_de(lista->id, true)});
+                            tamanos_de(lista->id, true)});
     }
 }
 
@@ -102,7 +102,7 @@ void prepara_tarjetas()
 int tarjeta_mostrada = 0; // the driver whose sizes the size list holds
 // The size last chosen (preselected, or picked in the size list): a driver that has it
 // shows it selected, also after passing through drivers that have not.
-std::string tamanio_preferido;
+std::string tamano_preferido;
 
 const char *lista_de_tarjetas(int indice, int *tam)
 {
@@ -113,18 +113,18 @@ const char *lista_de_tarjetas(int indice, int *tam)
     return tarjetas[indice].nombre.c_str();
 }
 
-const char *lista_de_tamanios(int indice, int *tam)
+const char *lista_de_tamanos(int indice, int *tam)
 {
-    const auto &tamanios = tarjetas[tarjeta_mostrada].tamanios;
+    const auto &tamanos = tarjetas[tarjeta_mostrada].tamanos;
     if (indice < 0) {
-        *tam = static_cast<int>(tamanios.size());
+        *tam = static_cast<int>(tamanos.size());
         return nullptr;
     }
-    return tamanios[indice].c_str();
+    return tamanos[indice].c_str();
 }
 
 int d_lista_de_tarjetas(int msg, DIALOG *d, int c);
-int d_lista_de_tamanios(int msg, DIALOG *d, int c);
+int d_lista_de_tamanos(int msg, DIALOG *d, int c);
 
 enum {
     CAJA,
@@ -144,8 +144,8 @@ DIALOG dialogo[] = {
      nullptr},
     {d_lista_de_tarjetas, 8, 24, 180, 132, 0, 0, 0, D_EXIT, 0, 0,
      reinterpret_cast<void *>(lista_de_tarjetas), nullptr, nullptr},
-    {d_lista_de_tamanios, 196, 24, 94, 132, 0, 0, 0, D_EXIT, 0, 0,
-     reinterpret_cast<void *>(lista_de_tamanios), nullptr, nullptr},
+    {d_lista_de_tamanos, 196, 24, 94, 132, 0, 0, 0, D_EXIT, 0, 0,
+     reinterpret_cast<void *>(lista_de_tamanos), nullptr, nullptr},
     {d_button_proc, 57, 164, 88, 16, 0, 0, 0, D_EXIT, 0, 0, const_cast<char *>("Aceptar"),
      nullptr, nullptr},
     {d_button_proc, 153, 164, 88, 16, 0, 0, 0, D_EXIT, 0, 0, const_cast<char *>("Cancelar"),
@@ -165,11 +165,11 @@ void muestra_seleccion(DIALOG *lista, int entradas)
 }
 
 // The entry of `texto` in the sizes of the driver shown, else -1.
-int indice_de_tamanio(const std::string &texto)
+int indice_de_tamano(const std::string &texto)
 {
-    const auto &tamanios = tarjetas[tarjeta_mostrada].tamanios;
-    auto i = std::find(tamanios.begin(), tamanios.end(), texto);
-    return i == tamanios.end() ? -1 : static_cast<int>(i - tamanios.begin());
+    const auto &tamanos = tarjetas[tarjeta_mostrada].tamanos;
+    auto i = std::find(tamanos.begin(), tamanos.end(), texto);
+    return i == tamanos.end() ? -1 : static_cast<int>(i - tamanos.begin());
 }
 
 } // namespace
@@ -195,23 +195,23 @@ namespace {
 
 // The largest size listed for the driver shown that fits the room a window has; the
 // largest listed where the desktop is unknown or nothing fits.
-int tamanio_que_cabe()
+int tamano_que_cabe()
 {
-    const auto &tamanios = tarjetas[tarjeta_mostrada].tamanios;
+    const auto &tamanos = tarjetas[tarjeta_mostrada].tamanos;
     int sitio_w = 0, sitio_h = 0;
     sitio_para_ventana(&sitio_w, &sitio_h);
     int mejor = -1;
     long mejor_area = -1;
-    for (size_t i = 0; i < tamanios.size(); i++) {
+    for (size_t i = 0; i < tamanos.size(); i++) {
         int w = 0, h = 0;
-        sscanf(tamanios[i].c_str(), "%dx%d", &w, &h);
+        sscanf(tamanos[i].c_str(), "%dx%d", &w, &h);
         const bool cabe = sitio_w <= 0 || (w <= sitio_w && h <= sitio_h);
         if (cabe && long(w) * h > mejor_area) {
             mejor = static_cast<int>(i);
             mejor_area = long(w) * h;
         }
     }
-    return mejor >= 0 ? mejor : static_cast<int>(tamanios.size()) - 1;
+    return mejor >= 0 ? mejor : static_cast<int>(tamanos.size()) - 1;
 }
 
 // Shows the sizes of the driver selected, with the size chosen when it has it.
@@ -219,17 +219,17 @@ void cambia_tarjeta()
 {
     tarjeta_mostrada = dialogo[LISTA_TARJETAS].d1;
     DIALOG *lista = &dialogo[LISTA_TAMANIOS];
-    const int entradas = static_cast<int>(tarjetas[tarjeta_mostrada].tamanios.size());
-    const int i = indice_de_tamanio(tamanio_preferido);
+    const int entradas = static_cast<int>(tarjetas[tarjeta_mostrada].tamanos.size());
+    const int i = indice_de_tamano(tamano_preferido);
     lista->d1 = i >= 0 ? i : std::max(0, std::min(lista->d1, entradas - 1));
     muestra_seleccion(lista, entradas);
 }
 
-std::string tamanio_seleccionado()
+std::string tamano_seleccionado()
 {
-    const auto &tamanios = tarjetas[tarjeta_mostrada].tamanios;
+    const auto &tamanos = tarjetas[tarjeta_mostrada].tamanos;
     const int i = dialogo[LISTA_TAMANIOS].d1;
-    return i >= 0 && i < static_cast<int>(tamanios.size()) ? tamanios[i] : "";
+    return i >= 0 && i < static_cast<int>(tamanos.size()) ? tamanos[i] : "";
 }
 
 // ---- Drawing the lists ---------------------------------------------------------------------
@@ -301,31 +301,31 @@ int d_lista_de_tarjetas(int msg, DIALOG *d, int c)
 }
 
 // The size list: what the player picks there is the size chosen.
-int d_lista_de_tamanios(int msg, DIALOG *d, int c)
+int d_lista_de_tamanos(int msg, DIALOG *d, int c)
 {
     const int antes = d->d1;
     const int r = lista_del_dialogo(msg, d, c);
     if (d->d1 != antes)
-        tamanio_preferido = tamanio_seleccionado();
+        tamano_preferido = tamano_seleccionado();
     return r;
 }
 
 // A size the game already played in with that driver, though the driver does not list
 // it (a full screen lists only the monitor's own sizes), is offered too: ENTER keeps it.
-void anade_tamanio(tarjeta_del_dialogo *t, int ancho, int alto)
+void anade_tamano(tarjeta_del_dialogo *t, int ancho, int alto)
 {
     if (filtra_modo(t->id, ancho, alto, get_color_depth()) != 0)
         return;
-    const std::string texto = texto_tamanio(ancho, alto);
+    const std::string texto = texto_tamano(ancho, alto);
     auto antes = [](const std::string &a, const std::string &b) {
         int aw = 0, ah = 0, bw = 0, bh = 0;
         sscanf(a.c_str(), "%dx%d", &aw, &ah);
         sscanf(b.c_str(), "%dx%d", &bw, &bh);
         return std::make_pair(aw, ah) < std::make_pair(bw, bh);
     };
-    auto i = std::lower_bound(t->tamanios.begin(), t->tamanios.end(), texto, antes);
-    if (i == t->tamanios.end() || *i != texto)
-        t->tamanios.insert(i, texto);
+    auto i = std::lower_bound(t->tamanos.begin(), t->tamanos.end(), texto, antes);
+    if (i == t->tamanos.end() || *i != texto)
+        t->tamanos.insert(i, texto);
 }
 
 void preselecciona(const modo_elegido &pre, bool exacta)
@@ -345,12 +345,12 @@ void preselecciona(const modo_elegido &pre, bool exacta)
     muestra_seleccion(&dialogo[LISTA_TARJETAS], static_cast<int>(tarjetas.size()));
     tarjeta_mostrada = t;
     if (exacta)
-        anade_tamanio(&tarjetas[t], pre.ancho, pre.alto);
-    const int i = exacta ? indice_de_tamanio(texto_tamanio(pre.ancho, pre.alto)) : -1;
-    dialogo[LISTA_TAMANIOS].d1 = std::max(0, i >= 0 ? i : tamanio_que_cabe());
+        anade_tamano(&tarjetas[t], pre.ancho, pre.alto);
+    const int i = exacta ? indice_de_tamano(texto_tamano(pre.ancho, pre.alto)) : -1;
+    dialogo[LISTA_TAMANIOS].d1 = std::max(0, i >= 0 ? i : tamano_que_cabe());
     muestra_seleccion(&dialogo[LISTA_TAMANIOS],
-                      static_cast<int>(tarjetas[t].tamanios.size()));
-    tamanio_preferido = tamanio_seleccionado();
+                      static_cast<int>(tarjetas[t].tamanos.size()));
+    tamano_preferido = tamano_seleccionado();
 }
 
 // Runs the dialog until it closes or a close request comes, sleeping between two looks
@@ -393,8 +393,8 @@ int dialogo_de_modos(const modo_elegido &preseleccion, bool exacta, modo_elegido
             show_mouse(nullptr);
             return DIALOGO_CANCELADO;
         }
-        const std::string tamanio = tamanio_seleccionado();
-        if (sscanf(tamanio.c_str(), "%dx%d", &modo->ancho, &modo->alto) == 2) {
+        const std::string tamano = tamano_seleccionado();
+        if (sscanf(tamano.c_str(), "%dx%d", &modo->ancho, &modo->alto) == 2) {
             modo->tarjeta = tarjetas[tarjeta_mostrada].id;
             show_mouse(nullptr);
             return DIALOGO_ACEPTADO;

@@ -34,13 +34,13 @@ int ventana_ancho = 0, ventana_alto = 0;
 // What quimbelo.cfg holds; a missing driver is GFX_SAFE.
 struct modo_guardado {
     modo_elegido modo;
-    bool hay_tamanio;
+    bool hay_tamano;
 };
 
 // ---- Which sizes the game can use ------------------------------------------------------------
 
 // The desktop bounds a window; 0 x 0 where the system has no desktop.
-void tamanio_escritorio(int *ancho, int *alto)
+void tamano_escritorio(int *ancho, int *alto)
 {
     if (get_desktop_resolution(ancho, alto) != 0)
         *ancho = *alto = 0;
@@ -49,7 +49,7 @@ void tamanio_escritorio(int *ancho, int *alto)
 bool cabe_en_escritorio(int ancho, int alto)
 {
     int w, h;
-    tamanio_escritorio(&w, &h);
+    tamano_escritorio(&w, &h);
     return w <= 0 || h <= 0 || (ancho <= w && alto <= h);
 }
 
@@ -68,7 +68,7 @@ bool es_tarjeta_en_ventana(int tarjeta)
 
 // Whether a size can be played in, in a window or else a full screen; when not, says
 // why in the error queue.
-bool tamanio_utilizable(int ancho, int alto, bool en_ventana = true)
+bool tamano_utilizable(int ancho, int alto, bool en_ventana = true)
 {
     if (ancho < ANCHO_MINIMO || alto < ALTO_MINIMO) {
         eprintf("La resolucion seleccionada (%dx%d) es demasiado pequenia.", ancho, alto);
@@ -78,7 +78,7 @@ bool tamanio_utilizable(int ancho, int alto, bool en_ventana = true)
     }
     // Beyond the maximum the X11 driver aborts; any desktop is smaller anyway.
     int w, h;
-    tamanio_escritorio(&w, &h);
+    tamano_escritorio(&w, &h);
     if (ancho > LADO_MAXIMO || alto > LADO_MAXIMO ||
         (en_ventana && !cabe_en_escritorio(ancho, alto))) {
         eprintf("La resolucion seleccionada (%dx%d) no cabe en el escritorio (%dx%d).", ancho,
@@ -89,7 +89,7 @@ bool tamanio_utilizable(int ancho, int alto, bool en_ventana = true)
 }
 
 // The same without a word: a full screen is free of the desktop.
-bool tamanio_valido(const modo_elegido &m)
+bool tamano_valido(const modo_elegido &m)
 {
     const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
     return m.ancho >= ANCHO_MINIMO && m.alto >= ALTO_MINIMO && m.ancho <= LADO_MAXIMO &&
@@ -100,7 +100,7 @@ bool tamanio_valido(const modo_elegido &m)
 bool modo_utilizable()
 {
     if (SCREEN_W < ANCHO_MINIMO || SCREEN_H < ALTO_MINIMO || is_windowed_mode())
-        return tamanio_utilizable(SCREEN_W, SCREEN_H);
+        return tamano_utilizable(SCREEN_W, SCREEN_H);
     return true;
 }
 
@@ -111,7 +111,7 @@ modo_guardado lee_modo_configurado()
     modo_guardado g{};
     g.modo.ancho = get_config_int(SECCION_CONFIG, CLAVE_ANCHO, ANCHO_POR_DEFECTO);
     g.modo.alto = get_config_int(SECCION_CONFIG, CLAVE_ALTO, ALTO_POR_DEFECTO);
-    g.hay_tamanio = get_config_string(SECCION_CONFIG, CLAVE_ANCHO, nullptr) &&
+    g.hay_tamano = get_config_string(SECCION_CONFIG, CLAVE_ANCHO, nullptr) &&
                     get_config_string(SECCION_CONFIG, CLAVE_ALTO, nullptr);
     if (!tarjeta_de_nombre_guardado(get_config_string(SECCION_CONFIG, CLAVE_TARJETA, nullptr),
                                     &g.modo.tarjeta))
@@ -163,7 +163,7 @@ bool abre_modo_guardado(const modo_elegido &m, const PALETTE paleta)
     eprintf("entra_en_modo_grafico: el controlador grafico guardado (%s) no funciona: %s; "
             "se abre en ventana",
             nombre_de_tarjeta_guardado(m.tarjeta, nombre), allegro_error);
-    if (!tamanio_utilizable(m.ancho, m.alto))
+    if (!tamano_utilizable(m.ancho, m.alto))
         return false;
     if (abre_modo(GFX_AUTODETECT_WINDOWED, m.ancho, m.alto, paleta)) {
         tarjeta_en_uso = GFX_AUTODETECT_WINDOWED;
@@ -182,9 +182,9 @@ resultado_modo abre_modo_inicial(const modo_guardado &g, const PALETTE paleta, b
     const bool en_ventana = m.tarjeta == GFX_SAFE || es_tarjeta_en_ventana(m.tarjeta);
     // A full screen larger than the desktop is a good choice, though the dialog cannot
     // run in a window of its size.
-    const bool sin_ventana = *elegir && !en_ventana && tamanio_valido(m) &&
+    const bool sin_ventana = *elegir && !en_ventana && tamano_valido(m) &&
                              !cabe_en_escritorio(m.ancho, m.alto);
-    if (!sin_ventana && tamanio_utilizable(m.ancho, m.alto, en_ventana || *elegir)) {
+    if (!sin_ventana && tamano_utilizable(m.ancho, m.alto, en_ventana || *elegir)) {
         if (*elegir ? abre_modo_seguro(m.ancho, m.alto, paleta) : abre_modo_guardado(m, paleta)) {
             if (modo_utilizable())
                 return MODO_ABIERTO;
@@ -266,7 +266,7 @@ resultado_modo entra_en_modo_grafico(bool elegir_modo)
 {
     const modo_guardado guardado = lee_modo_configurado();
     // Nothing stored yet (a first start, or one whose dialog was cancelled): ask.
-    bool elegir = !guardado.hay_tamanio || elegir_modo;
+    bool elegir = !guardado.hay_tamano || elegir_modo;
     PALETTE paleta;
     paleta_del_juego(paleta);
     modo_aceptado = false;
@@ -278,7 +278,7 @@ resultado_modo entra_en_modo_grafico(bool elegir_modo)
 
     if (elegir) {
         // The stored choice when it could be used (after -r): ENTER keeps it.
-        const bool exacta = guardado.hay_tamanio && tamanio_valido(guardado.modo);
+        const bool exacta = guardado.hay_tamano && tamano_valido(guardado.modo);
         modo_elegido preseleccion = guardado.modo;
         if (preseleccion.tarjeta == GFX_SAFE)
             preseleccion.tarjeta = GFX_AUTODETECT_WINDOWED;
@@ -346,7 +346,7 @@ pantalla_ofrecida ventana_de_vuelta()
     if (ventana_ancho > 0)
         return {false, ventana_ancho, ventana_alto};
     int w, h;
-    tamanio_escritorio(&w, &h);
+    tamano_escritorio(&w, &h);
     pantalla_ofrecida mejor{false, ANCHO_POR_DEFECTO * 2, ALTO_POR_DEFECTO * 3};
     for (const auto &t : TAMANIOS_HABITUALES)
         if ((w <= 0 || (t[0] <= w && t[1] + MARGEN_VENTANA <= h)) &&
@@ -384,7 +384,7 @@ void rehace_lo_de_la_pantalla()
 bool abre_pantalla(const pantalla_ofrecida &p, const PALETTE paleta)
 {
     const int tarjeta = p.completa ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-    if (!p.completa && !tamanio_valido({tarjeta, p.ancho, p.alto}))
+    if (!p.completa && !tamano_valido({tarjeta, p.ancho, p.alto}))
         return false;
     if (!abre_modo(tarjeta, p.ancho, p.alto, paleta))
         return false;
@@ -397,7 +397,7 @@ bool abre_pantalla(const pantalla_ofrecida &p, const PALETTE paleta)
 std::vector<pantalla_ofrecida> pantallas_ofrecidas()
 {
     int w, h;
-    tamanio_escritorio(&w, &h);
+    tamano_escritorio(&w, &h);
     std::vector<pantalla_ofrecida> r;
     if (w >= ANCHO_MINIMO && h >= ALTO_MINIMO)
         r.push_back({true, w, h});
@@ -469,7 +469,7 @@ void alterna_pantalla_completa()
         return;
     }
     int w, h;
-    tamanio_escritorio(&w, &h);
+    tamano_escritorio(&w, &h);
     if (w > 0 && h > 0)
         cambia_pantalla({true, w, h});
 }

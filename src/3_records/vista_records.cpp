@@ -356,7 +356,7 @@ bool caracter_de_nombre(int caracter)
     return (caracter >= 32 && caracter <= 126) || (caracter >= 0xA1 && caracter <= 0xFF);
 }
 
-void aniade_caracter(int caracter)
+void anade_caracter(int caracter)
 {
     int largo = ustrlen(nombre_nuevo);
     // A name never starts with a space.
@@ -558,7 +558,7 @@ int procesa_tecla_nombre(int caracter, int codigo, int posicion)
     if (borra && largo > 0)
         nombre_nuevo[uoffset(nombre_nuevo, largo - 1)] = '\0';
     else if (escribe)
-        aniade_caracter(caracter);
+        anade_caracter(caracter);
     return FIN_NOMBRE_NO;
 }
 

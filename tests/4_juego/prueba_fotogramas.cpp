@@ -195,9 +195,9 @@ void mapa_grande(datos_juego *d)
 // lost ball and a new serve.
 TEST_F(PruebaFotogramas, MismosPixelesQueZonaAZonaEnCadaFotograma)
 {
-    struct tamanio { int ancho, alto; } tamanios[] = {
+    struct tamano { int ancho, alto; } tamanos[] = {
         {640, 480}, {800, 600}, {300, 200}, {1024, 768}, {1280, 1024}};
-    for (auto t : tamanios) {
+    for (auto t : tamanos) {
         SCOPED_TRACE(std::to_string(t.ancho) + "x" + std::to_string(t.alto));
         libera();
         prepara(t.ancho, t.alto);

@@ -754,21 +754,21 @@ TEST(PruebaModoJuego, ClaseEIconoDeLaVentana)
     for (size_t i = numeros.find('='); i != std::string::npos && i + 1 < numeros.size();
          i = numeros.find(',', i + 1))
         icono.push_back(static_cast<uint32_t>(std::stoul(numeros.substr(i + 1))));
-    std::map<int, std::vector<uint32_t>> tamanios; // side -> its ARGB pixels
+    std::map<int, std::vector<uint32_t>> tamanos; // side -> its ARGB pixels
     for (size_t i = 0; i + 1 < icono.size();) {
         const uint32_t w = icono[i], h = icono[i + 1];
         ASSERT_EQ(w, h) << "a square icon";
         ASSERT_LE(i + 2 + size_t(w) * h, icono.size());
-        tamanios[int(w)].assign(icono.begin() + i + 2, icono.begin() + i + 2 + size_t(w) * h);
+        tamanos[int(w)].assign(icono.begin() + i + 2, icono.begin() + i + 2 + size_t(w) * h);
         i += 2 + size_t(w) * h;
     }
-    ASSERT_EQ(tamanios.size(), 4u) << numeros.substr(0, 200);
+    ASSERT_EQ(tamanos.size(), 4u) << numeros.substr(0, 200);
     for (int lado : {16, 32, 48, 64}) {
         SCOPED_TRACE(lado);
-        ASSERT_EQ(tamanios.count(lado), 1u);
+        ASSERT_EQ(tamanos.count(lado), 1u);
         // A point of the 64 px drawing at this size.
         auto en = [&](int x64, int y64) {
-            return tamanios[lado][y64 * lado / 64 * lado + x64 * lado / 64];
+            return tamanos[lado][y64 * lado / 64 * lado + x64 * lado / 64];
         };
         // Opaque, and near that colour: the small sizes are smoothed.
         auto es = [](uint32_t argb, uint32_t rgb) {

@@ -21,7 +21,7 @@
 namespace {
 
 // The size as text, so that garbage reaches get_config_int as a file would hold it.
-void escribe_tamanio(const char *cfg, const char *ancho, const char *alto)
+void escribe_tamano(const char *cfg, const char *ancho, const char *alto)
 {
     set_config_file(cfg);
     set_config_string(SECCION_CONFIG, "ancho_pantalla", ancho);
@@ -39,17 +39,17 @@ void imprime_cola()
 
 // Each size: "tam <asked> r <code> pantalla <W>x<H> escala <e> origen <x>,<y> marcador <m>",
 // its queued messages, then "guardado <W>x<H>" after leaving the mode.
-int modos(const char *cfg, int n, char **tamanios, bool elegir_modo = false)
+int modos(const char *cfg, int n, char **tamanos, bool elegir_modo = false)
 {
     for (int i = 0; i < n; i++) {
         char ancho[32] = "", alto[32] = "";
-        if (sscanf(tamanios[i], "%31[^x]x%31s", ancho, alto) != 2)
+        if (sscanf(tamanos[i], "%31[^x]x%31s", ancho, alto) != 2)
             return 21;
-        escribe_tamanio(cfg, ancho, alto);
+        escribe_tamano(cfg, ancho, alto);
         inicializa_cola_errores();
         escala = origen_x = origen_y = ancho_marcador = 0;
         int r = entra_en_modo_grafico(elegir_modo);
-        printf("tam %s r %d pantalla %dx%d escala %d origen %d,%d marcador %d\n", tamanios[i], r,
+        printf("tam %s r %d pantalla %dx%d escala %d origen %d,%d marcador %d\n", tamanos[i], r,
                SCREEN_W, SCREEN_H, escala, origen_x, origen_y, ancho_marcador);
         imprime_cola();
         sal_del_modo_grafico();
@@ -75,7 +75,7 @@ void prepara_mapa(BITMAP *mapa)
 // The 640 x 480 mode and a game record; null, with the exit code in *r, when either fails.
 datos_juego *abre_640x480(const char *cfg, int *r)
 {
-    escribe_tamanio(cfg, "640", "480");
+    escribe_tamano(cfg, "640", "480");
     inicializa_cola_errores();
     if (int modo = entra_en_modo_grafico(false); modo != 0) {
         printf("modo %d\n", modo);
@@ -172,9 +172,9 @@ int secuencia(const char *cfg, const char *ruta)
 
 // The mode dialog over the safe mode at the configured size, then the same report
 // as modos.
-int dialogo(const char *cfg, char *tamanio)
+int dialogo(const char *cfg, char *tamano)
 {
-    return modos(cfg, 1, &tamanio, true);
+    return modos(cfg, 1, &tamano, true);
 }
 
 // A card as the dialog names it: auto, ventana, completa, or a driver's four letters.
