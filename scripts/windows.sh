@@ -45,11 +45,23 @@ parchea_libreria() {
     sed -i 's/GUID_SysMouseEm2/GUID_SysMouse/' "$1/src/win/wmouse.c"
     grep -q '&GUID_SysKeyboard,' "$1/src/win/wkeybd.c"
     grep -q '&GUID_SysMouse,' "$1/src/win/wmouse.c"
+    # The window thread also serves the requests to install and remove the keyboard,
+    # mouse and sound. It peeked a message and then waited in GetMessage for it: when the
+    # peek had already dealt with it (Wine, under load), it waited for a next message that
+    # may never come, and the game hung at start or exit. The peek takes the message now.
+    sed -i 's/while (PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE)) {/while (PeekMessage(\&msg, NULL, 0, 0, PM_REMOVE)) {/
+            s/if (GetMessage(&msg, NULL, 0, 0)) {/if (msg.message != WM_QUIT) {/' "$1/src/win/wwnd.c"
+    grep -q 'PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)' "$1/src/win/wwnd.c"
+    grep -q 'if (msg.message != WM_QUIT) {' "$1/src/win/wwnd.c"
+    ! grep -q 'GetMessage(&msg' "$1/src/win/wwnd.c"
 }
 
 construye_libreria() {
     local raiz=$salida/allegro
-    if [ -f "$raiz/lib/liballeg.a" ]; then
+    # Built once per set of patches: a library built before a patch is built again.
+    local parches
+    parches=$(declare -f parchea_libreria | sha256sum | cut -c1-16)
+    if [ -f "$raiz/lib/liballeg.a" ] && [ "$(cat "$raiz/parches" 2>/dev/null)" = "$parches" ]; then
         return 0
     fi
     trae_fuente_libreria
@@ -68,6 +80,7 @@ construye_libreria() {
         echo "windows.sh: no se pudo construir la biblioteca: $salida/allegro.log" >&2
         exit 1
     fi
+    echo "$parches" >"$raiz/parches"
 }
 
 # The library keeps addresses in 32-bit longs in places (its text and fill loops, its
