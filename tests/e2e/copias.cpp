@@ -11,54 +11,6 @@ using namespace e2e;
 
 namespace {
 
-const pantalla P320 = pantalla::de_tamano(320, 200);
-
-// One copy of the game in its own X server, from the shared folder.
-struct copia {
-    servidor_x x;
-    std::unique_ptr<proceso> juego;
-    std::string ventana;
-
-    void arranca(const directorio_juego &d)
-    {
-        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
-        ventana = ventana_de_tamano(x.display, 320, 200);
-        ASSERT_FALSE(ventana.empty());
-        ASSERT_TRUE(espera_menu());
-    }
-    bool espera_menu()
-    {
-        return espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; },
-                            15);
-    }
-    // A game ended at once by ESC: 0 points, which beat every stored score here, so
-    // the name box opens on the row given (the first when both copies start together).
-    void juega_hasta_el_nombre(int fila = 0)
-    {
-        pulsa_tecla(x.display, ventana, "Return");
-        ASSERT_TRUE(espera_hasta(
-            [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        // Play reads ESC from the key buffer, also pressed while its level loads; it asks.
-        ASSERT_TRUE(termina_partida(x.display, ventana, P320));
-        ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
-    }
-    void escribe_nombre(const std::string &nombre, int fila = 0)
-    {
-        ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P320, fila, nombre, nombre));
-    }
-    void juega_y_firma(const std::string &nombre)
-    {
-        juega_hasta_el_nombre();
-        escribe_nombre(nombre);
-        pulsa_tecla(x.display, ventana, "Return", 0);
-        ASSERT_TRUE(espera_menu());
-    }
-    resultado_proceso sal()
-    {
-        pulsa_tecla(x.display, ventana, "Escape");
-        return juego->espera(20);
-    }
-};
 
 int cuenta_nombre(const std::vector<std::pair<int, std::string>> &tabla, const std::string &n)
 {

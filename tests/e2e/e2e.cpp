@@ -313,4 +313,53 @@ std::string asound_de_captura(const std::string &wav)
            wav + "\" format \"wav\" } format S16_LE } }\n";
 }
 
+// ---- Copies side by side ------------------------------------------------------------
+
+namespace {
+const pantalla P320_COPIA = pantalla::de_tamano(320, 200);
+}
+
+void copia::arranca(const directorio_juego &d)
+{
+    juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
+    ventana = ventana_de_tamano(x.display, 320, 200);
+    ASSERT_FALSE(ventana.empty());
+    ASSERT_TRUE(espera_menu());
+}
+
+bool copia::espera_menu()
+{
+    return espera_hasta(
+        [&] { return P320_COPIA.seleccion_menu(captura(x.display, ventana)) == 0; }, 15);
+}
+
+void copia::juega_hasta_el_nombre(int fila)
+{
+    pulsa_tecla(x.display, ventana, "Return");
+    ASSERT_TRUE(espera_hasta(
+        [&] { return P320_COPIA.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
+    // Play reads ESC from the key buffer, also pressed while its level loads; it asks.
+    ASSERT_TRUE(termina_partida(x.display, ventana, P320_COPIA));
+    ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320_COPIA, fila));
+}
+
+void copia::escribe_nombre(const std::string &nombre, int fila)
+{
+    ASSERT_TRUE(e2e::escribe_nombre(x.display, ventana, P320_COPIA, fila, nombre, nombre));
+}
+
+void copia::juega_y_firma(const std::string &nombre)
+{
+    juega_hasta_el_nombre();
+    escribe_nombre(nombre);
+    pulsa_tecla(x.display, ventana, "Return", 0);
+    ASSERT_TRUE(espera_menu());
+}
+
+resultado_proceso copia::sal()
+{
+    pulsa_tecla(x.display, ventana, "Escape");
+    return juego->espera(20);
+}
+
 } // namespace e2e

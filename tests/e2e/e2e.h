@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,5 +127,22 @@ std::string asound_de_captura(const std::string &wav);
 
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);
+
+// One copy of the game in its own 320 x 200 window and X server, started from a folder
+// that other copies may share: for the tests of copies saving side by side.
+struct copia {
+    servidor_x x;
+    std::unique_ptr<proceso> juego;
+    std::string ventana;
+
+    void arranca(const directorio_juego &d); // until its menu shows
+    bool espera_menu();
+    // A game ended at once by ESC: 0 points, which beat every stored score of those tests,
+    // so the name box opens on the row given (the first when copies start together).
+    void juega_hasta_el_nombre(int fila = 0);
+    void escribe_nombre(const std::string &nombre, int fila = 0);
+    void juega_y_firma(const std::string &nombre); // both of those, then ENTER
+    resultado_proceso sal();                        // ESC on the menu
+};
 
 } // namespace e2e

@@ -75,36 +75,6 @@ bool hay_temporal(const std::string &carpeta, const std::string &prefijo)
     return false;
 }
 
-// One copy of the game in its own X server, from a folder shared or its own.
-struct copia {
-    servidor_x x;
-    std::unique_ptr<proceso> juego;
-    std::string ventana;
-
-    void arranca(const directorio_juego &d)
-    {
-        juego = std::make_unique<proceso>(std::vector<std::string>{d.exe()}, x.display, d.ruta);
-        ventana = ventana_de_tamano(x.display, 320, 200);
-        ASSERT_FALSE(ventana.empty());
-        ASSERT_TRUE(espera_menu());
-    }
-    bool espera_menu()
-    {
-        return espera_hasta([&] { return P320.seleccion_menu(captura(x.display, ventana)) == 0; },
-                            15);
-    }
-    // A game ended at once by ESC: 0 points, which beat every stored score here, so the
-    // name box opens on the row given.
-    void juega_hasta_el_nombre(int fila)
-    {
-        pulsa_tecla(x.display, ventana, "Return");
-        ASSERT_TRUE(espera_hasta(
-            [&] { return P320.seleccion_menu(captura(x.display, ventana)) < 0; }, 10));
-        // Play reads ESC from the key buffer, also pressed while its level loads; it asks.
-        ASSERT_TRUE(termina_partida(x.display, ventana, P320));
-        ASSERT_TRUE(espera_entrada_de_nombre(x.display, ventana, P320, fila));
-    }
-};
 
 // A logout (SIGTERM) while the name box is open: the record keeps the name typed so far,
 // else the one it was offered, else "Sin nombre"; and its game stays with it, through the
