@@ -39,6 +39,11 @@ fi
 instalada="$raiz/Juegos de Begoña/Quimbelo"
 mkdir -p "$raiz/pruebas" "$instalada/levels"
 cp "$exe" "$instalada/$copia"
+# The table runs from a copy of its own: the build tree may lie where the player cannot
+# go (a checkout in a private temporary folder).
+mkdir -p "$tmp/programa"
+cp "$exe" "$tmp/programa/$copia"
+chmod -R a+rX "$tmp/programa"
 printf '\x0a\x05\x01\x08' >"$instalada/levels/mapa00.pcx"
 if [ "$(id -u)" = 0 ]; then
     chown nobody "$raiz/pruebas"
@@ -46,4 +51,4 @@ else
     chmod -R a-w "$instalada"
 fi
 "${como[@]}" WINEPREFIX="${WINEPREFIX:-}" LC_ALL="${LC_ALL:-}" \
-    "${lanza[@]}" "$exe" "$pruebas" "$programa"
+    "${lanza[@]}" "$tmp/programa/$copia" "$pruebas" "$programa"
