@@ -1,7 +1,7 @@
 // acceso_posix.cpp -- single files by descriptor on a POSIX system: the level files
 // read in place, the log appended to, a file removed, the running executable's name and
 // the system's values for the version report.
-#include "plataforma.h"
+#include "ficheros_sistema.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
@@ -33,17 +33,9 @@ long long tam_fichero_regular(int fd)
     return st.st_size;
 }
 
-bool lee_en(int fd, long long posicion, unsigned char *buf, size_t n)
+long long lee_parte(int fd, long long posicion, unsigned char *buf, size_t n)
 {
-    size_t leidos = 0;
-    while (leidos < n) {
-        ssize_t r = pread(fd, buf + leidos, n - leidos,
-                          static_cast<off_t>(posicion + static_cast<long long>(leidos)));
-        if (r <= 0)
-            return false;
-        leidos += static_cast<size_t>(r);
-    }
-    return true;
+    return pread(fd, buf, n, static_cast<off_t>(posicion));
 }
 
 void cierra_fichero(int fd)

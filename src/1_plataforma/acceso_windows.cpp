@@ -4,8 +4,9 @@
 #include <allegro.h>
 #include <winalleg.h>
 
-#include "plataforma.h"
+#include "ficheros_sistema.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -65,18 +66,11 @@ long long tam_fichero_regular(int fd)
     return st.st_size;
 }
 
-bool lee_en(int fd, long long posicion, unsigned char *buf, size_t n)
+long long lee_parte(int fd, long long posicion, unsigned char *buf, size_t n)
 {
     if (_lseeki64(fd, posicion, SEEK_SET) != posicion)
-        return false;
-    size_t leidos = 0;
-    while (leidos < n) {
-        int r = _read(fd, buf + leidos, static_cast<unsigned>(n - leidos));
-        if (r <= 0)
-            return false;
-        leidos += static_cast<size_t>(r);
-    }
-    return true;
+        return -1;
+    return _read(fd, buf, static_cast<unsigned>(std::min<size_t>(n, 1u << 30)));
 }
 
 void cierra_fichero(int fd)
