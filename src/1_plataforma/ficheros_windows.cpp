@@ -7,12 +7,14 @@
 #include "ficheros_sistema.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <io.h>
+#include <winioctl.h>
 
 namespace {
 
@@ -74,6 +76,85 @@ std::string sufijo_temporal(int intento)
     for (int i = 0; i < 6; i++, semilla = semilla * 1103515245u + 12345u)
         sufijo += letras[(semilla >> 16) % 36];
     return sufijo;
+}
+
+// A symbolic link's reparse data: the first arm of REPARSE_DATA_BUFFER, which only the
+// driver kit's headers declare.
+struct datos_de_enlace {
+    ULONG etiqueta;
+    USHORT largo_datos, reservado;
+    USHORT sustituto_inicio, sustituto_largo, impreso_inicio, impreso_largo;
+    ULONG banderas;
+    WCHAR nombres[1];
+};
+
+// A name as the system's own paths give it (\??\C:\…, \\?\UNC\servidor\…) as a
+// program writes it (C:\…, \\servidor\…).
+std::wstring sin_prefijo(std::wstring nombre)
+{
+    for (const wchar_t *prefijo : {L"\\??\\UNC\\", L"\\\\?\\UNC\\"})
+        if (nombre.compare(0, 8, prefijo) == 0)
+            return L"\\\\" + nombre.substr(8);
+    for (const wchar_t *prefijo : {L"\\??\\", L"\\\\?\\"})
+        if (nombre.compare(0, 4, prefijo) == 0)
+            return nombre.substr(4);
+    return nombre;
+}
+
+// A file symbolic link's target, relative to its folder or absolute, as stored; false for
+// any other kind of reparse point (a folder's junction, a program's alias).
+bool objetivo_de_enlace(const unsigned char *datos, DWORD leidos, std::string *objetivo)
+{
+    const auto *enlace = reinterpret_cast<const datos_de_enlace *>(datos);
+    const size_t cabecera = offsetof(datos_de_enlace, nombres);
+    if (leidos < cabecera || enlace->etiqueta != IO_REPARSE_TAG_SYMLINK)
+        return false;
+    const bool impreso = enlace->impreso_largo > 0;
+    const size_t inicio = impreso ? enlace->impreso_inicio : enlace->sustituto_inicio;
+    const size_t largo = impreso ? enlace->impreso_largo : enlace->sustituto_largo;
+    if (largo == 0 || cabecera + inicio + largo > leidos)
+        return false;
+    const std::wstring nombre(enlace->nombres + inicio / sizeof(WCHAR), largo / sizeof(WCHAR));
+    *objetivo = utf8_de(sin_prefijo(nombre).c_str());
+    return !objetivo->empty();
+}
+
+// The full name of what a handle has open, as the system resolved it; empty when unknown.
+std::wstring nombre_final(HANDLE h)
+{
+    const DWORD banderas = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, banderas);
+    if (n == 0)
+        return {};
+    std::wstring nombre(n, L'\0');
+    n = GetFinalPathNameByHandleW(h, nombre.data(), n, banderas);
+    nombre.resize(n < nombre.size() ? n : 0);
+    return sin_prefijo(nombre);
+}
+
+// A link the system follows without showing it as one (Wine shows a Unix symbolic link
+// as the file it leads to): the file, opened, lies elsewhere than under its name in its
+// own folder. Its target is then the file's full name.
+bool enlace_oculto(const std::string &nativa, std::string *objetivo)
+{
+    manejador fichero, carpeta;
+    fichero.h = CreateFileW(ancho_de(nativa.c_str()).c_str(), FILE_READ_ATTRIBUTES, COMPARTIDO,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+    carpeta.h = CreateFileW(ancho_de(carpeta_de(nativa).c_str()).c_str(), FILE_READ_ATTRIBUTES,
+                            COMPARTIDO, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+    if (fichero.h == INVALID_HANDLE_VALUE || carpeta.h == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring final = nombre_final(fichero.h), suya = nombre_final(carpeta.h);
+    if (final.empty() || suya.empty())
+        return false;
+    const size_t barra = nativa.find_last_of(SEPARADORES);
+    const std::string nombre = barra == std::string::npos ? nativa : nativa.substr(barra + 1);
+    const std::wstring bajo_su_nombre = ancho_de(une(utf8_de(suya.c_str()), nombre).c_str());
+    if (CompareStringOrdinal(final.c_str(), -1, bajo_su_nombre.c_str(), -1, TRUE) == CSTR_EQUAL)
+        return false;
+    *objetivo = utf8_de(final.c_str());
+    return true;
 }
 
 } // namespace
@@ -146,14 +227,26 @@ vistazo_fichero mira_fichero(const char *nativa)
     return v;
 }
 
-bool lee_enlace(const std::string &, std::string *)
+bool lee_enlace(const std::string &nativa, std::string *objetivo)
 {
-    return false;
+    manejador m;
+    m.h = CreateFileW(ancho_de(nativa.c_str()).c_str(), FILE_READ_ATTRIBUTES, COMPARTIDO, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                      nullptr);
+    if (m.h == INVALID_HANDLE_VALUE)
+        return false;
+    alignas(8) unsigned char datos[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD leidos = 0;
+    if (DeviceIoControl(m.h, FSCTL_GET_REPARSE_POINT, nullptr, 0, datos, sizeof datos, &leidos,
+                        nullptr))
+        return objetivo_de_enlace(datos, leidos, objetivo);
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT && enlace_oculto(nativa, objetivo);
 }
 
 bool es_ruta_absoluta(const std::string &nativa)
 {
-    return nativa.size() >= 2 && (nativa[1] == ':' || (nativa[0] == '\\' && nativa[1] == '\\'));
+    return (nativa.size() >= 2 && nativa[1] == ':') ||
+           (!nativa.empty() && (nativa[0] == '\\' || nativa[0] == '/'));
 }
 
 // The same full name, in any letter case, as Windows compares names.

@@ -310,14 +310,97 @@ void nombres_con_letras_espanolas(const std::string &base)
               "ausente");
 }
 
-// Takes the write permission from a file, as a player makes it read-only.
-void quita_escritura(const std::string &ruta)
+// Takes the write permission from a file, as a player makes it read-only, or gives it back.
+void permite_escritura(const std::string &ruta, bool permitida)
 {
 #if defined(_WIN32)
-    SetFileAttributesW(ancho_de(nativa_de(ruta).c_str()).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(ancho_de(nativa_de(ruta).c_str()).c_str(),
+                       permitida ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 #else
-    chmod(nativa_de(ruta).c_str(), 0444);
+    chmod(nativa_de(ruta).c_str(), permitida ? 0644 : 0444);
 #endif
+}
+
+// How crea_enlace made a link.
+enum tipo_enlace {
+    SIN_ENLACE,       // none could be made
+    ENLACE_VISIBLE,   // one the system's calls show as a link (POSIX; Windows' own)
+    ENLACE_UNIX_WINE, // a Unix link inside Wine's prefix, which Windows calls see as its file
+};
+
+#if defined(_WIN32)
+// Wine 8's CreateSymbolicLinkW makes nothing and says it did; the nearest link Wine has is
+// a Unix one made inside its prefix, here by the system's ln, which Wine starts as it
+// starts any Unix program (without waiting for it: the link is waited for).
+tipo_enlace enlace_unix(const std::string &objetivo, const std::string &enlace)
+{
+    using a_unix = char *(CDECL *)(const wchar_t *);
+    // Through a function type of no arguments, as a looked-up function is given.
+    const auto nombre_unix = reinterpret_cast<a_unix>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!nombre_unix)
+        return SIN_ENLACE;
+    auto unix_de = [&](const std::string &ruta) {
+        char *u = nombre_unix(ancho_de(nativa_de(ruta).c_str()).c_str());
+        const std::string texto = u ? u : "";
+        HeapFree(GetProcessHeap(), 0, u);
+        return texto;
+    };
+    std::string destino = objetivo;
+    if (objetivo.size() > 1 && objetivo[1] == ':')
+        destino = unix_de(objetivo);
+    else
+        for (char &c : destino)
+            c = c == '\\' ? '/' : c;
+    std::wstring orden = L"Z:\\bin\\ln -s -- \"" + ancho_de(destino.c_str()) + L"\" \"" +
+                         ancho_de(unix_de(enlace).c_str()) + L"\"";
+    STARTUPINFOW inicio = {};
+    inicio.cb = sizeof inicio;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, orden.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &inicio, &info))
+        return SIN_ENLACE;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    const std::wstring ancho = ancho_de(nativa_de(enlace).c_str());
+    const bool visto =
+        espera_hasta([&] { return GetFileAttributesW(ancho.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                     10);
+    return visto ? ENLACE_UNIX_WINE : SIN_ENLACE;
+}
+#endif
+
+// A symbolic link `enlace` to `objetivo`, written as the link stores it (relative to the
+// link's folder, or absolute). Under Wine only to a file that is there: its Unix link to
+// nothing could not be seen made.
+tipo_enlace crea_enlace(const std::string &objetivo, const std::string &enlace)
+{
+#if defined(_WIN32)
+    const std::wstring ancho = ancho_de(nativa_de(enlace).c_str());
+    constexpr DWORD SIN_PRIVILEGIO = 2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    CreateSymbolicLinkW(ancho.c_str(), ancho_de(nativa_de(objetivo).c_str()).c_str(),
+                        SIN_PRIVILEGIO);
+    const DWORD atributos = GetFileAttributesW(ancho.c_str());
+    if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
+        return ENLACE_VISIBLE;
+    return enlace_unix(objetivo, enlace);
+#else
+    return symlink(nativa_de(objetivo).c_str(), nativa_de(enlace).c_str()) == 0 ? ENLACE_VISIBLE
+                                                                                : SIN_ENLACE;
+#endif
+}
+
+std::string lee(const std::string &ruta)
+{
+    std::string bytes;
+    return lee_fichero_binario(ruta.c_str(), &bytes, 1000) == 0 ? bytes : "(sin leer)";
+}
+
+// Whether the name still leads to that file: a new text given to the file shows through it.
+bool lleva_a(const std::string &enlace, const std::string &fichero)
+{
+    const std::string prueba = "[" + std::to_string(std::rand()) + "]";
+    return escribe_fichero_binario(fichero.c_str(), prueba) == 0 && lee(enlace) == prueba;
 }
 
 // A file the player made read-only is kept as it is, with one report; a damaged one (a
@@ -346,7 +429,7 @@ void solo_lectura_y_danados(const std::string &base)
     const std::string cfg = junta(carpeta, "configuración.cfg");
     COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[Proyecto_Quimbelo]\n") == 0, "%s",
               "cfg");
-    quita_escritura(cfg);
+    permite_escritura(cfg, false);
     avisos.clear();
     COMPRUEBA(escribe_fichero_texto("prueba", cfg.c_str(), "[otra]\n") == -1 &&
                   escribe_fichero_texto("prueba", cfg.c_str(), "[otra]\n") == -1,
@@ -398,6 +481,115 @@ void reemplazo_solo_de_lo_leido(const std::string &base)
         COMPRUEBA(lista(carpeta) == std::set<std::string>{"récords.rec"}, "%s",
                   "queda un temporal");
     }
+}
+
+// A save through a symbolic link (relative, absolute, a chain of two) replaces the file the
+// link leads to and keeps the link; a link to a read-only file is refused as that file is;
+// the clean-up of a killed copy's temporaries looks beside the link and beside its file.
+void enlaces_seguidos(const std::string &base)
+{
+    const std::string carpeta = junta(base, "Juegos de Begoña"), unidad = junta(base, "unidad");
+    const std::string fichero = junta(unidad, "récords.rec");
+    COMPRUEBA(escribe_fichero_binario(fichero.c_str(), "[viejo]") == 0 &&
+                  escribe_fichero_binario(junta(carpeta, "nada").c_str(), "") == 0,
+              "%s", "las carpetas");
+    borra_fichero(nativa_de(junta(carpeta, "nada")).c_str());
+    const std::string relativo = junta(carpeta, "relativo.rec");
+    const struct {
+        const char *nombre;
+        std::string objetivo; // as the link stores it
+    } tabla[] = {
+        {"relativo.rec", junta(junta("..", "unidad"), "récords.rec")},
+        {"absoluto.rec", fichero},
+        {"cadena.rec", "relativo.rec"},
+    };
+    for (const auto &t : tabla) {
+        const std::string enlace = junta(carpeta, t.nombre);
+        const tipo_enlace tipo = crea_enlace(t.objetivo, enlace);
+        COMPRUEBA(tipo != SIN_ENLACE, "no se pudo crear el enlace %s", t.nombre);
+        if (tipo == SIN_ENLACE)
+            return;
+        const std::string nuevo = std::string("[records]\nde = ") + t.nombre + "\n";
+        avisos.clear();
+        COMPRUEBA(escribe_fichero_texto("prueba", enlace.c_str(), nuevo) == 0, "%s: %s", t.nombre,
+                  ultimo_aviso().c_str());
+        COMPRUEBA(lee(fichero) == nuevo, "%s: el fichero tiene '%s'", t.nombre,
+                  lee(fichero).c_str());
+        COMPRUEBA(lleva_a(enlace, fichero), "%s: ya no es un enlace", t.nombre);
+        COMPRUEBA(mismo_fichero(enlace.c_str(), fichero.c_str()), "%s", t.nombre);
+        COMPRUEBA(lista(unidad) == std::set<std::string>{"récords.rec"}, "%s: temporales junto al "
+                  "fichero", t.nombre);
+    }
+    COMPRUEBA(lista_sin_cerrojo(carpeta).size() == 3, "%zu entradas junto a los enlaces",
+              lista_sin_cerrojo(carpeta).size());
+
+    escribe_fichero_binario(fichero.c_str(), "[records]\n");
+    permite_escritura(fichero, false);
+    avisos.clear();
+    COMPRUEBA(escribe_fichero_texto("prueba", relativo.c_str(), "[otra]\n") == -1, "%s",
+              "reemplazado por el enlace el de solo lectura");
+    COMPRUEBA(avisos.size() == 1 && avisos[0] == "prueba: " + relativo +
+                                                     " es de solo lectura; no se modifica",
+              "%zu avisos: %s", avisos.size(), ultimo_aviso().c_str());
+    COMPRUEBA(lee(relativo) == "[records]\n", "queda '%s'", lee(relativo).c_str());
+    permite_escritura(fichero, true);
+    COMPRUEBA(lleva_a(relativo, fichero), "%s", "el enlace de solo lectura ya no lo es");
+
+    // What a copy killed while it saved through the link left, beside the link and beside
+    // its file.
+    const std::string junto_al_enlace = relativo + ".nuevo-abc123";
+    const std::string junto_al_fichero = fichero + ".nuevo-xyz789";
+    escribe_fichero_binario(junto_al_enlace.c_str(), "medio");
+    escribe_fichero_binario(junto_al_fichero.c_str(), "medio");
+    const int cerrojo = toma_cerrojo("prueba", relativo.c_str());
+    limpia_temporales(relativo.c_str());
+    suelta_cerrojo(cerrojo);
+    COMPRUEBA(lista(unidad) == std::set<std::string>{"récords.rec"}, "%zu junto al fichero",
+              lista(unidad).size());
+    COMPRUEBA(lista_sin_cerrojo(carpeta).size() == 3, "%zu junto al enlace",
+              lista_sin_cerrojo(carpeta).size());
+}
+
+// A dangling link (a drive not mounted): the save makes the file it leads to and keeps the
+// link, where its folder is there; where it is not, no folder is made and the report
+// names the link's file.
+void enlace_colgante(const std::string &base)
+{
+    const std::string carpeta = junta(base, "Juegos de Begoña"), unidad = junta(base, "unidad");
+    COMPRUEBA(escribe_fichero_binario(junta(carpeta, "nada").c_str(), "") == 0 &&
+                  escribe_fichero_binario(junta(unidad, "nada").c_str(), "") == 0,
+              "%s", "las carpetas");
+    borra_fichero(nativa_de(junta(carpeta, "nada")).c_str());
+    borra_fichero(nativa_de(junta(unidad, "nada")).c_str());
+    const std::string fichero = junta(unidad, "récords.rec");
+    const std::string enlace = junta(carpeta, "colgante.rec");
+    // Made to a file that is there, which then goes: a link to nothing could not be seen
+    // to be made on every system.
+    escribe_fichero_binario(fichero.c_str(), "[antes]");
+    const tipo_enlace tipo = crea_enlace(junta(junta("..", "unidad"), "récords.rec"), enlace);
+    if (tipo == ENLACE_UNIX_WINE) {
+        std::printf("  sin enlace colgante en Wine: Windows no ve un enlace de Unix que no "
+                    "lleva a nada (ni lo abre ni lo lista)\n");
+        return;
+    }
+    COMPRUEBA(tipo == ENLACE_VISIBLE, "%s", "no se pudo crear el enlace");
+    borra_fichero(nativa_de(fichero).c_str());
+    COMPRUEBA(escribe_fichero_texto("prueba", enlace.c_str(), "[records]\n") == 0, "%s",
+              ultimo_aviso().c_str());
+    COMPRUEBA(lee(fichero) == "[records]\n" && lleva_a(enlace, fichero), "%s",
+              "el enlace colgante no se siguio");
+
+    const std::string sin_montar = junta(junta("..", "sin_montar"), "récords.rec");
+    const std::string otro = junta(carpeta, "sin_montar.rec");
+    COMPRUEBA(crea_enlace(sin_montar, otro) == ENLACE_VISIBLE, "%s", "el enlace a otra unidad");
+    avisos.clear();
+    COMPRUEBA(escribe_fichero_texto("prueba", otro.c_str(), "[records]\n") == -1, "%s",
+              "guardado en una carpeta que no esta");
+    const std::string esperado = "prueba: no se pudo guardar " + otro + ", enlace a " +
+                                 junta(carpeta, sin_montar) + ": " + std::strerror(ENOENT);
+    COMPRUEBA(avisos.size() == 1 && avisos[0] == esperado, "'%s', no '%s'",
+              ultimo_aviso().c_str(), esperado.c_str());
+    COMPRUEBA(lista(base).count("sin_montar") == 0, "%s", "se creo la carpeta del enlace");
 }
 
 // How long one save of the big text takes here, in microseconds.
@@ -568,6 +760,8 @@ const caso CASOS[] = {
     {"nombres_con_letras_espanolas", nombres_con_letras_espanolas, false},
     {"solo_lectura_y_danados", solo_lectura_y_danados, false},
     {"reemplazo_solo_de_lo_leido", reemplazo_solo_de_lo_leido, false},
+    {"enlaces_seguidos", enlaces_seguidos, false},
+    {"enlace_colgante", enlace_colgante, false},
     {"escritura_segura_matada_a_medias", escritura_segura_matada_a_medias, false},
     {"cerrojo_entre_dos_copias", cerrojo_entre_dos_copias, false},
     {"carpeta_del_jugador_creada", carpeta_del_jugador_creada, false},
