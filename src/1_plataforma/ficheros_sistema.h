@@ -49,6 +49,12 @@ vistazo_fichero mira_fichero(const char *nativa);
 // link's folder, or absolute) in *objetivo, when the name itself is a link the save
 // must see through; false for anything else, missing included.
 bool lee_enlace(const std::string &nativa, std::string *objetivo);
+#if defined(_WIN32)
+// A file symbolic link's target from its reparse data (the `leidos` bytes that
+// FSCTL_GET_REPARSE_POINT gave), as lee_enlace gives it; false for any other kind of
+// reparse point or for data that does not hold a whole name.
+bool objetivo_de_enlace(const unsigned char *datos, unsigned long leidos, std::string *objetivo);
+#endif
 // Whether a link's target names its file by itself, not from the link's folder.
 bool es_ruta_absoluta(const std::string &nativa);
 // Whether two names of files not there yet would be the same once links, "." and ".."

@@ -101,24 +101,6 @@ std::wstring sin_prefijo(std::wstring nombre)
     return nombre;
 }
 
-// A file symbolic link's target, relative to its folder or absolute, as stored; false for
-// any other kind of reparse point (a folder's junction, a program's alias).
-bool objetivo_de_enlace(const unsigned char *datos, DWORD leidos, std::string *objetivo)
-{
-    const auto *enlace = reinterpret_cast<const datos_de_enlace *>(datos);
-    const size_t cabecera = offsetof(datos_de_enlace, nombres);
-    if (leidos < cabecera || enlace->etiqueta != IO_REPARSE_TAG_SYMLINK)
-        return false;
-    const bool impreso = enlace->impreso_largo > 0;
-    const size_t inicio = impreso ? enlace->impreso_inicio : enlace->sustituto_inicio;
-    const size_t largo = impreso ? enlace->impreso_largo : enlace->sustituto_largo;
-    if (largo == 0 || cabecera + inicio + largo > leidos)
-        return false;
-    const std::wstring nombre(enlace->nombres + inicio / sizeof(WCHAR), largo / sizeof(WCHAR));
-    *objetivo = utf8_de(sin_prefijo(nombre).c_str());
-    return !objetivo->empty();
-}
-
 // The full name of what a handle has open, as the system resolved it; empty when unknown.
 std::wstring nombre_final(HANDLE h)
 {
@@ -158,6 +140,24 @@ bool enlace_oculto(const std::string &nativa, std::string *objetivo)
 }
 
 } // namespace
+
+// A relative target as stored, an absolute one as a program writes it; a folder's junction
+// or a program's alias is no file link.
+bool objetivo_de_enlace(const unsigned char *datos, unsigned long leidos, std::string *objetivo)
+{
+    const auto *enlace = reinterpret_cast<const datos_de_enlace *>(datos);
+    const size_t cabecera = offsetof(datos_de_enlace, nombres);
+    if (leidos < cabecera || enlace->etiqueta != IO_REPARSE_TAG_SYMLINK)
+        return false;
+    const bool impreso = enlace->impreso_largo > 0;
+    const size_t inicio = impreso ? enlace->impreso_inicio : enlace->sustituto_inicio;
+    const size_t largo = impreso ? enlace->impreso_largo : enlace->sustituto_largo;
+    if (largo == 0 || cabecera + inicio + largo > leidos)
+        return false;
+    const std::wstring nombre(enlace->nombres + inicio / sizeof(WCHAR), largo / sizeof(WCHAR));
+    *objetivo = utf8_de(sin_prefijo(nombre).c_str());
+    return !objetivo->empty();
+}
 
 int abre_para_lectura(const char *nativa)
 {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "ficheros_sistema.h"
 #include "plataforma.h"
 
 #include <cerrno>
@@ -592,6 +593,74 @@ void enlace_colgante(const std::string &base)
     COMPRUEBA(lista(base).count("sin_montar") == 0, "%s", "se creo la carpeta del enlace");
 }
 
+#if defined(_WIN32)
+// A file symbolic link's reparse data as Windows stores it: the tag, the data's length, a
+// reserved word, the substitute name's and the print name's place (bytes from the names'
+// start), the flags, then the names, all little-endian.
+std::vector<unsigned char> datos_de_reparacion(uint32_t etiqueta, const std::wstring &sustituto,
+                                               const std::wstring &impreso, uint32_t banderas)
+{
+    std::vector<unsigned char> datos;
+    auto pon = [&](uint32_t valor, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            datos.push_back(static_cast<unsigned char>(valor >> (8 * i)));
+    };
+    const uint32_t largo_s = 2 * sustituto.size(), largo_i = 2 * impreso.size();
+    pon(etiqueta, 4);
+    pon(12 + largo_s + largo_i, 2);
+    pon(0, 2);
+    pon(0, 2);
+    pon(largo_s, 2);
+    pon(largo_s, 2);
+    pon(largo_i, 2);
+    pon(banderas, 4);
+    for (const std::wstring *nombre : {&sustituto, &impreso})
+        for (wchar_t c : *nombre)
+            pon(static_cast<uint32_t>(c), 2);
+    return datos;
+}
+#endif
+
+// A Windows file link's target as its reparse data holds it, which no Wine can make
+// (its FSCTL_SET_REPARSE_POINT is not supported): relative as stored, absolute as a
+// program writes it, whatever the system's prefix; no other kind of reparse point, and
+// no name cut short.
+void datos_de_enlaces_de_windows(const std::string &)
+{
+#if defined(_WIN32)
+    constexpr uint32_t ENLACE = IO_REPARSE_TAG_SYMLINK, UNION = IO_REPARSE_TAG_MOUNT_POINT;
+    struct {
+        uint32_t etiqueta;
+        const wchar_t *sustituto, *impreso;
+        uint32_t banderas;
+        size_t recorte; // bytes cut from the end
+        const char *objetivo; // null: no file link
+    } const tabla[] = {
+        {ENLACE, L"..\\unidad\\récords.rec", L"..\\unidad\\récords.rec", 1, 0,
+         "..\\unidad\\récords.rec"},
+        {ENLACE, L"\\??\\C:\\Juegos de Begoña\\récords.rec", L"", 0, 0,
+         "C:\\Juegos de Begoña\\récords.rec"},
+        {ENLACE, L"\\??\\UNC\\servidor\\juegos\\r.rec", L"", 0, 0, "\\\\servidor\\juegos\\r.rec"},
+        {ENLACE, L"\\??\\C:\\a\\r.rec", L"C:\\a\\r.rec", 0, 0, "C:\\a\\r.rec"},
+        {UNION, L"\\??\\C:\\a", L"C:\\a", 0, 0, nullptr},
+        {ENLACE, L"\\??\\C:\\a\\r.rec", L"C:\\a\\r.rec", 0, 2, nullptr},
+        {ENLACE, L"", L"", 0, 0, nullptr},
+    };
+    for (const auto &t : tabla) {
+        std::vector<unsigned char> datos =
+            datos_de_reparacion(t.etiqueta, t.sustituto, t.impreso, t.banderas);
+        datos.resize(datos.size() - t.recorte);
+        std::string objetivo;
+        const bool enlace = objetivo_de_enlace(datos.data(), datos.size(), &objetivo);
+        COMPRUEBA(enlace == (t.objetivo != nullptr) && (!enlace || objetivo == t.objetivo),
+                  "%ls: %s '%s'", t.sustituto, enlace ? "enlace a" : "sin enlace",
+                  objetivo.c_str());
+    }
+#else
+    std::printf("  sin caso en POSIX: un enlace de POSIX no tiene datos de reparacion\n");
+#endif
+}
+
 // How long one save of the big text takes here, in microseconds.
 long long duracion_de_escritura(const std::string &ruta)
 {
@@ -762,6 +831,7 @@ const caso CASOS[] = {
     {"reemplazo_solo_de_lo_leido", reemplazo_solo_de_lo_leido, false},
     {"enlaces_seguidos", enlaces_seguidos, false},
     {"enlace_colgante", enlace_colgante, false},
+    {"datos_de_enlaces_de_windows", datos_de_enlaces_de_windows, false},
     {"escritura_segura_matada_a_medias", escritura_segura_matada_a_medias, false},
     {"cerrojo_entre_dos_copias", cerrojo_entre_dos_copias, false},
     {"carpeta_del_jugador_creada", carpeta_del_jugador_creada, false},
