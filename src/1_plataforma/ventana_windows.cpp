@@ -3,10 +3,30 @@
 #include "plataforma.h"
 
 #include <allegro.h>
+#include <winalleg.h>
+
+namespace {
+
+// Wine keeps what is drawn in a window in memory of its own and sends it to the X server
+// only when a thread waits for messages with none left. The library draws from the game's
+// thread, and its window's thread waits on without a bound: a screen drawn once (the menu
+// at start, the move of a key just pressed) stayed unseen until the next event reached
+// the window, and the menu came up black. Each wake of that thread sends it out; on
+// Windows it is a message that does nothing.
+constexpr int MS_ENTRE_ENVIOS = 20;
+
+void despierta_ventana()
+{
+    if (HWND ventana = win_get_window())
+        PostMessage(ventana, WM_NULL, 0, 0);
+}
+
+} // namespace
 
 void ventana_abierta()
 {
     set_display_switch_mode(SWITCH_BACKGROUND);
+    install_int(despierta_ventana, MS_ENTRE_ENVIOS);
 }
 
 // What the library's DirectDraw window shows reaches the screen as it is drawn.

@@ -1,9 +1,11 @@
 // windows.cpp -- the Windows build (scripts/windows.sh) run under Wine, each test in a
 // private X server with a window manager (the library's window waits for the focus it
 // gives) and a Wine prefix of its own: one game played on each system replays line for
-// line on the other, and a close request in play and in name entry writes both files.
+// line on the other, every screen of the installed game looks as the Linux build draws it,
+// and a close request in play and in name entry writes both files.
 #include "e2e.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,37 @@ std::vector<std::string> partida_sin_rutas(const std::string &log)
     }
     return r;
 }
+
+// Pixels that differ between two screenshots; every one when their sizes differ.
+long pixeles_distintos(const imagen &a, const imagen &b)
+{
+    if (a.ancho != b.ancho || a.alto != b.alto)
+        return long(std::max(a.ancho * a.alto, b.ancho * b.alto));
+    long n = 0;
+    for (int y = 0; y < a.alto; y++)
+        for (int x = 0; x < a.ancho; x++)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// A screenshot of the window once two in a row are the same.
+imagen foto_quieta(const std::string &display, const std::string &ventana)
+{
+    imagen anterior, img;
+    espera_hasta(
+        [&] {
+            anterior = std::move(img);
+            img = captura(display, ventana);
+            return img.ancho > 0 && img.rgb == anterior.rgb;
+        },
+        10);
+    return img;
+}
+
+struct pantalla_vista {
+    std::string nombre;
+    imagen img;
+};
 
 class JuegoEnWine : public ::testing::Test {
 protected:
@@ -114,6 +147,34 @@ protected:
     void cierra_windows()
     {
         salida_de(entorno() + " /usr/bin/wine taskkill /im quimbelo.exe >/dev/null 2>&1");
+    }
+
+    // The screens a player meets from a start, each photographed whole once still: the menu
+    // as it comes up (nothing pressed yet), the records table uncovered, and play with the
+    // serve held on the paddle (the rules con efecto hold it until SPACE).
+    std::vector<pantalla_vista> mira_pantallas(const std::function<std::string()> &log)
+    {
+        std::vector<pantalla_vista> r;
+        const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+        const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+        EXPECT_FALSE(v.empty()) << "sin ventana";
+        if (v.empty())
+            return r;
+        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) == 0; }, 60))
+            << "the menu never showed";
+        r.push_back({"menu", foto_quieta(x.display, v)});
+        EXPECT_TRUE(elige(x.display, v, p, 1));
+        pulsa_tecla(x.display, v, "Return");
+        EXPECT_TRUE(espera_records_descubiertos(x.display, v, p, 60));
+        r.push_back({"records", foto_quieta(x.display, v)});
+        EXPECT_TRUE(cierra_records(x.display, v, p));
+        EXPECT_TRUE(elige(x.display, v, p, 0));
+        pulsa_tecla(x.display, v, "Return");
+        EXPECT_TRUE(espera_hasta([&] { return log().find(NIVEL_CARGADO) != std::string::npos; }, 60))
+            << log();
+        EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) < 0; }, 10));
+        r.push_back({"juego", foto_quieta(x.display, v)});
+        return r;
     }
 
     // JUGAR in the game's window, then the paddle moved at irregular moments for a few
@@ -215,20 +276,44 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
     cierra_windows();
     ASSERT_TRUE(juego->espera(30).a_tiempo);
 
+    // The next start shows the record, and every screen as the Linux build draws it from the
+    // same files: the same frames of the same code and palette, pixel for pixel, through
+    // the DirectDraw window's colour conversion.
     fs::remove(carpeta_windows + "/juego.log");
+    const std::string cfg = config_tamano(ANCHO, ALTO) + "reglas = con_efecto\n";
+    escribe_fichero(appdata + "/quimbelo.cfg", cfg);
     juego = arranca_windows({}, exe);
     ASSERT_TRUE(espera_hasta([&] { return log_windows().find("Comenzando juego") != std::string::npos; },
                              120))
         << (captura(x.display).guarda_png(carpeta_windows + "/arranque.png"), log_windows());
-    v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
-    ASSERT_FALSE(v.empty()) << (captura(x.display).guarda_png(carpeta_windows + "/arranque.png"), "");
-    // A menu drawn before the window showed is painted again by the first move.
-    ASSERT_TRUE(elige(x.display, v, p, 1));
-    pulsa_tecla(x.display, v, "Return");
-    ASSERT_TRUE(espera_records_descubiertos(x.display, v, p, 60));
-    EXPECT_EQ(lee_records(appdata + "/quimbelo.rec")[0].second, "Ana");
+    const auto en_windows = mira_pantallas([&] { return log_windows(); });
     cierra_windows();
     ASSERT_TRUE(juego->espera(30).a_tiempo);
+    ASSERT_EQ(en_windows.size(), 3u);
+    EXPECT_TRUE(p.nombre_en_fila(en_windows[1].img, 0, "Ana"));
+    EXPECT_EQ(lee_records(appdata + "/quimbelo.rec")[0].second, "Ana");
+
+    // The records and their recordings (a record that has one offers to show it).
+    fs::copy_file(appdata + "/quimbelo.rec", d.fichero("quimbelo.rec"),
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(d.fichero("repeticiones"));
+    for (const auto &f : fs::directory_iterator(appdata + "/repeticiones"))
+        if (f.path().extension() == ".qrp")
+            fs::copy_file(f.path(), d.fichero("repeticiones") / f.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    escribe_fichero(d.fichero("quimbelo.cfg"), cfg);
+    auto linux = arranca_linux({});
+    const auto en_linux = mira_pantallas([&] { return log_linux(); });
+    kill(linux->pid(), SIGTERM);
+    ASSERT_TRUE(linux->espera(20).a_tiempo);
+    ASSERT_EQ(en_linux.size(), en_windows.size());
+    for (size_t k = 0; k < en_windows.size(); k++) {
+        const auto &w = en_windows[k], &l = en_linux[k];
+        EXPECT_EQ(pixeles_distintos(w.img, l.img), 0)
+            << w.nombre << ": " << d.fichero(w.nombre + "_windows.png") << " "
+            << (w.img.guarda_png(d.fichero(w.nombre + "_windows.png")),
+                l.img.guarda_png(d.fichero(w.nombre + "_linux.png")), "");
+    }
 
     r = arranca_wine({"C:\\Program Files\\Quimbelo\\desinstalar.exe", "/S"})
             ->espera(60);
