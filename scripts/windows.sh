@@ -54,6 +54,29 @@ parchea_libreria() {
     grep -q 'PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)' "$1/src/win/wwnd.c"
     grep -q 'if (msg.message != WM_QUIT) {' "$1/src/win/wwnd.c"
     ! grep -q 'GetMessage(&msg' "$1/src/win/wwnd.c"
+    # Its timer and window threads were started with _beginthread, whose handle the C
+    # library closes as the thread ends; the shutdown then waited on that handle, which
+    # by then may be closed (the wait returns at once) or already another object's (the
+    # wait may never return). They are started with _beginthreadex, whose handle stays
+    # the library's until the shutdown has waited on it and closes it.
+    sed -i 's/^static void \(tim_win32_[a-z]*_perf_thread\)(void \*unused)$/static unsigned __stdcall \1(void *unused)/
+            /^static unsigned __stdcall tim_win32_/,/^}/ s/return;/return 0;/
+            s/(void \*)_beginthread(\(tim_win32_[a-z]*_perf_thread\), 0, 0)/(HANDLE)_beginthreadex(NULL, 0, \1, NULL, 0, NULL)/
+            s/^   while (WaitForSingleObject(timer_thread, 100) == WAIT_TIMEOUT);$/&\n   CloseHandle(timer_thread);\n   timer_thread = NULL;/' \
+        "$1/src/win/wtimer.c"
+    sed -i 's/^static void wnd_thread_proc(HANDLE setup_event)$/static unsigned __stdcall wnd_thread_proc(void *setup_event)/
+            /^static unsigned __stdcall wnd_thread_proc/,/^}/ s/^   _win_thread_exit();$/&\n   return 0;/
+            s/(HANDLE) _beginthread(wnd_thread_proc, 0, events\[0\])/(HANDLE) _beginthreadex(NULL, 0, wnd_thread_proc, events[0], 0, NULL)/
+            s/^      WaitForSingleObject(wnd_thread, INFINITE);$/&\n      CloseHandle(wnd_thread);/' \
+        "$1/src/win/wwnd.c"
+    [ "$(grep -c '^static unsigned __stdcall tim_win32_[a-z]*_perf_thread' "$1/src/win/wtimer.c")" = 2 ]
+    [ "$(sed -n '/^static unsigned __stdcall tim_win32_/,/^}/p' "$1/src/win/wtimer.c" | grep -c 'return 0;')" = 2 ]
+    [ "$(grep -c '_beginthreadex(NULL, 0, tim_win32_' "$1/src/win/wtimer.c")" = 2 ]
+    grep -q '^   CloseHandle(timer_thread);' "$1/src/win/wtimer.c"
+    grep -q '_beginthreadex(NULL, 0, wnd_thread_proc, events\[0\], 0, NULL)' "$1/src/win/wwnd.c"
+    grep -q '^      CloseHandle(wnd_thread);' "$1/src/win/wwnd.c"
+    grep -A1 '^   _win_thread_exit();$' "$1/src/win/wwnd.c" | grep -q 'return 0;'
+    ! grep -q '_beginthread(' "$1/src/win/wtimer.c" "$1/src/win/wwnd.c"
 }
 
 construye_libreria() {

@@ -201,9 +201,11 @@ void avisa_ficheros_escritos();
 void vigila_servidor_grafico(int (*fin)());
 // Whether standard output is a terminal.
 bool salida_en_terminal();
-// Writes the text on standard output at once, unbuffered (safe where stdio's buffers
-// may be in use by another thread); a failure drops the rest.
+// Write the UTF-8 text on standard output, or standard error, at once, unbuffered (safe
+// where stdio's buffers may be in use by another thread); a failure drops the rest. A
+// Windows console shows it in whatever code page it has.
 void escribe_en_salida(const char *texto);
+void escribe_en_errores(const char *texto);
 // Ends the process now with that status: no shutdown, no handlers of the exit.
 [[noreturn]] void termina_en_seco(int estado);
 // ---- Reports -------------------------------------------------------------------------

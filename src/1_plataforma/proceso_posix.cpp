@@ -86,14 +86,28 @@ bool salida_en_terminal()
     return isatty(STDOUT_FILENO);
 }
 
-void escribe_en_salida(const char *texto)
+namespace {
+
+void escribe_en(int fd, const char *texto)
 {
     for (size_t hecho = 0, largo = strlen(texto); hecho < largo;) {
-        ssize_t n = write(STDOUT_FILENO, texto + hecho, largo - hecho);
+        ssize_t n = write(fd, texto + hecho, largo - hecho);
         if (n <= 0)
             return;
         hecho += static_cast<size_t>(n);
     }
+}
+
+} // namespace
+
+void escribe_en_salida(const char *texto)
+{
+    escribe_en(STDOUT_FILENO, texto);
+}
+
+void escribe_en_errores(const char *texto)
+{
+    escribe_en(STDERR_FILENO, texto);
 }
 
 void asegura_descriptores_estandar()

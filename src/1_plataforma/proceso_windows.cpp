@@ -7,9 +7,9 @@
 #include "plataforma.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -104,10 +104,17 @@ void asegura_descriptores_estandar()
         consola = GetConsoleMode(salida, &modo) != 0;
         return;
     }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        consola = true;
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    consola = true;
+    // The texts go to the standard handles, not through the C library's streams, which a
+    // window program starts without (and some C libraries cannot reopen on the console).
+    for (DWORD cual : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE h = GetStdHandle(cual);
+        if (!h || h == INVALID_HANDLE_VALUE)
+            SetStdHandle(cual, CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
     }
 }
 
@@ -116,25 +123,41 @@ bool salida_en_terminal()
     return consola;
 }
 
-void escribe_en_salida(const char *texto)
+namespace {
+
+void escribe_en(DWORD cual, const char *texto)
 {
-    HANDLE salida = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!salida || salida == INVALID_HANDLE_VALUE)
+    HANDLE destino = GetStdHandle(cual);
+    if (!destino || destino == INVALID_HANDLE_VALUE)
         return;
-    if (consola) {
+    DWORD modo;
+    if (GetConsoleMode(destino, &modo)) {
         // The console shows UTF-8 text whatever its code page once it is wide.
-        wchar_t ancho[4096];
-        int n = MultiByteToWideChar(CP_UTF8, 0, texto, -1, ancho, 4096);
+        const int n = MultiByteToWideChar(CP_UTF8, 0, texto, -1, nullptr, 0);
+        std::wstring ancho(n > 0 ? n : 0, L'\0');
         DWORD escritos;
-        if (n > 1 && WriteConsoleW(salida, ancho, static_cast<DWORD>(n - 1), &escritos, nullptr))
+        if (n > 1 && MultiByteToWideChar(CP_UTF8, 0, texto, -1, ancho.data(), n) == n &&
+            WriteConsoleW(destino, ancho.data(), static_cast<DWORD>(n - 1), &escritos, nullptr))
             return;
     }
     for (size_t hecho = 0, largo = strlen(texto); hecho < largo;) {
         DWORD n = 0;
-        if (!WriteFile(salida, texto + hecho, static_cast<DWORD>(largo - hecho), &n, nullptr) || !n)
+        if (!WriteFile(destino, texto + hecho, static_cast<DWORD>(largo - hecho), &n, nullptr) || !n)
             return;
         hecho += n;
     }
+}
+
+} // namespace
+
+void escribe_en_salida(const char *texto)
+{
+    escribe_en(STD_OUTPUT_HANDLE, texto);
+}
+
+void escribe_en_errores(const char *texto)
+{
+    escribe_en(STD_ERROR_HANDLE, texto);
 }
 
 void termina_en_seco(int estado)

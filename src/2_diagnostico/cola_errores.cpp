@@ -143,7 +143,7 @@ void escribe_cola_errores_en_terminal()
     for (int i = 0; i < num_mensajes; i++) {
         // Each text begins with its own newline: one line each in a terminal.
         const char *texto = cola_errores[i][0] == '\n' ? cola_errores[i] + 1 : cola_errores[i];
-        fprintf(stderr, "%s\n", texto);
+        escribe_en_errores(texto);
+        escribe_en_errores("\n");
     }
-    fflush(stderr);
 }

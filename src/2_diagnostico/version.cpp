@@ -6,7 +6,6 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 
 namespace {
 
@@ -66,7 +65,7 @@ void informa(destino a, const char *formato, ...)
     else if (a == destino::mensaje)
         allegro_message("%s", texto);
     else
-        fputs(texto, stdout); // the library's text is UTF-8, as a terminal takes it
+        escribe_en_salida(texto); // the library's text is UTF-8, as a terminal takes it
 }
 
 void informa_titulo(destino a)
@@ -103,5 +102,4 @@ void imprime_version(bool completa)
     } else {
         informa_titulo(destino::terminal);
     }
-    fflush(stdout);
 }

@@ -3,8 +3,6 @@
 
 #include <allegro.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char *OPCIONES =
@@ -30,6 +28,5 @@ void imprime_informe(int informe)
         return;
     imprime_version(informe == INFORME_AYUDA);
     if (informe == INFORME_AYUDA)
-        fputs(OPCIONES, stdout);
-    fflush(stdout);
+        escribe_en_salida(OPCIONES);
 }

@@ -32,7 +32,10 @@ int informa_sin_libreria()
     const char *causa = allegro_error[0]
                             ? allegro_error
                             : "no se pudo abrir ninguna pantalla (revise la variable DISPLAY)";
-    fprintf(stderr, "inicializa_programa: no se pudo iniciar la libreria Allegro: %s\n", causa);
+    char linea[512];
+    snprintf(linea, sizeof linea, "inicializa_programa: no se pudo iniciar la libreria Allegro: %s\n",
+             causa);
+    escribe_en_errores(linea);
     return ESTADO_SIN_LIBRERIA;
 }
 

@@ -6,6 +6,7 @@
 #include "e2e.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,37 @@ struct pantalla_vista {
     std::string nombre;
     imagen img;
 };
+
+// What Wine's console shows on a terminal, as text: its cursor moves over blank cells
+// become spaces; its other control sequences and the carriage returns go.
+std::string texto_de_consola(const std::string &crudo)
+{
+    std::string r;
+    for (size_t i = 0; i < crudo.size(); i++) {
+        if (crudo[i] == '\r')
+            continue;
+        if (crudo[i] != '\x1b' || i + 1 == crudo.size()) {
+            r += crudo[i];
+            continue;
+        }
+        if (crudo[i + 1] == ']') { // a title, up to its BEL
+            i = crudo.find('\x07', i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        size_t fin = i + 2;
+        int n = 0;
+        while (fin < crudo.size() && (std::isdigit(static_cast<unsigned char>(crudo[fin])) ||
+                                      crudo[fin] == ';' || crudo[fin] == '?'))
+            n = std::isdigit(static_cast<unsigned char>(crudo[fin])) ? n * 10 + crudo[fin] - '0' : 0,
+            fin++;
+        if (fin < crudo.size() && crudo[fin] == 'C')
+            r.append(n ? n : 1, ' ');
+        i = fin;
+    }
+    return r;
+}
 
 class JuegoEnWine : public ::testing::Test {
 protected:
@@ -133,6 +165,25 @@ protected:
                                           "/usr/bin/wine", exe, "-l", "juego.log"};
         orden.insert(orden.end(), args.begin(), args.end());
         return std::make_unique<proceso>(orden, x.display, carpeta_windows);
+    }
+    // A Windows program in a console (Wine's, on a pseudo-terminal, wide enough for the
+    // longest line), started in the game's folder: what the console showed, as text, and
+    // the exit status.
+    std::unique_ptr<proceso> arranca_en_consola(const std::string &orden)
+    {
+        return std::make_unique<proceso>(
+            std::vector<std::string>{"/usr/bin/script", "-qec",
+                                     "/usr/bin/stty cols 250; exec /usr/bin/env PATH=/usr/bin:/bin "
+                                     "LC_ALL=C.UTF-8 WINEPREFIX='" + prefijo +
+                                         "' WINEDEBUG=-all /usr/bin/wine " + orden,
+                                     "/dev/null"},
+            x.display, carpeta_windows);
+    }
+    resultado_proceso en_consola(const std::string &orden, double plazo = 60)
+    {
+        auto r = arranca_en_consola(orden)->espera(plazo);
+        r.salida = texto_de_consola(r.salida);
+        return r;
     }
     std::unique_ptr<proceso> arranca_linux(std::vector<std::string> args)
     {
@@ -372,6 +423,92 @@ TEST_F(JuegoEnWine, CerrarEnPartidaYEnNombreEscribeLosDosFicheros)
     const auto records = lee_records(appdata + "/quimbelo.rec");
     ASSERT_FALSE(records.empty());
     EXPECT_GT(records[0].first, 0) << lee_fichero(appdata + "/quimbelo.rec");
+}
+
+// Typed in a console: the version, the help and a refused command line are written
+// there, with the exit status of each, and no message box waits for a click. A window
+// program started from a console's command line has no standard handles (start /wait)
+// and takes the console; one given handles writes to them, its errors to its standard
+// error. The folder's "ñ" reaches the console whole, whatever its code page.
+TEST_F(JuegoEnWine, DesdeUnaConsolaAyudaVersionYLineaRechazadaSeEscribenEnElla)
+{
+    const std::string OPCIONES = "Parametros de ejecucion:\n"
+                                 "-h, --help         Muestra version, ayuda y sale.\n"
+                                 "-l xxx,            Almacena mensajes de logging en el fichero "
+                                 "xxx. Si se usa\n"
+                                 " --log xxx         NULL como nombre xxx, se desactivan los "
+                                 "loggings.\n"
+                                 "-r, --res          Solicita un cambio de resolucion.\n"
+                                 "-p xxx,            Reproduce la partida grabada en el fichero "
+                                 "xxx y sale.\n"
+                                 " --repeticion xxx\n";
+    const std::string TITULO =
+        "Proyecto Quimbelo, version 1.0: un juego de romper ladrillos del equipo Quimbelo.\n";
+    std::string uno = "z:" + carpeta_windows + "/uno.log";
+    std::replace(uno.begin(), uno.end(), '/', '\\');
+    struct caso {
+        std::string orden;
+        int estado;
+        std::string consola, errores; // errores: what 2>errores.txt holds
+        bool ayuda = false;           // then the report, ending with the options
+    } casos[] = {
+        {"cmd /c start /wait quimbelo.exe --version", 0, TITULO, ""},
+        {"cmd /c start /wait quimbelo.exe --HELP", 0, "", "", true},
+        {"cmd /c start /wait quimbelo.exe -l", 1,
+         "decodifica_linea_de_comandos: tienes que especificar un fichero de logging\n", ""},
+        {"cmd /c start /wait quimbelo.exe -l uno.log -l dos.log", 2,
+         "comprueba_validez_fichero_log: no se puede usar dos.log\n"
+         "comprueba_validez_fichero_log: " + uno + " ya esta siendo usado\n",
+         ""},
+        {"cmd /c quimbelo.exe -p 2>errores.txt", 7, "",
+         "decodifica_linea_de_comandos: tienes que especificar un fichero de repeticion\n"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.orden);
+        fs::remove(carpeta_windows + "/errores.txt");
+        auto r = en_consola(c.orden);
+        ASSERT_TRUE(r.a_tiempo) << r.salida;
+        EXPECT_EQ(r.estado, c.estado) << r.salida;
+        if (c.ayuda) {
+            EXPECT_EQ(r.salida.rfind(TITULO, 0), 0u) << r.salida;
+            ASSERT_GE(r.salida.size(), OPCIONES.size());
+            EXPECT_EQ(r.salida.substr(r.salida.size() - OPCIONES.size()), OPCIONES) << r.salida;
+        } else {
+            EXPECT_EQ(r.salida, c.consola);
+        }
+        if (!c.errores.empty()) {
+            EXPECT_EQ(lee_fichero(carpeta_windows + "/errores.txt"), c.errores);
+        }
+    }
+    EXPECT_FALSE(existe_fichero(appdata + "/quimbelo.rec"));
+}
+
+// A console's Ctrl+C in play (the console's event, sent to every program in it, as the
+// keys pressed there send it) ends the game through its normal end: status 0, the
+// configuration and the records written in the player's folder.
+TEST_F(JuegoEnWine, CtrlCDeLaConsolaEnPartidaEscribeLosDosFicheros)
+{
+    guarda_records(appdata + "/quimbelo.rec", {0, 0, 0, 0, 0, 0, 0, 0});
+    fs::copy_file(WINDOWS + "/pulsa_ctrl_c.exe", carpeta_windows + "/pulsa_ctrl_c.exe");
+    auto juego = arranca_en_consola("pulsa_ctrl_c.exe marca quimbelo.exe -l juego.log");
+    const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+    ASSERT_FALSE(ventana.empty());
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            pulsa_tecla(x.display, ventana, "Return");
+            return log_windows().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
+        },
+        30));
+    fs::remove(appdata + "/quimbelo.cfg");
+    fs::remove(appdata + "/quimbelo.rec");
+    escribe_fichero(carpeta_windows + "/marca", "");
+    auto r = juego->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << texto_de_consola(r.salida);
+    EXPECT_NE(lee_fichero(appdata + "/quimbelo.cfg").find("ancho_pantalla = 640"),
+              std::string::npos);
+    EXPECT_EQ(lee_records(appdata + "/quimbelo.rec").size(), 8u);
+    EXPECT_NE(log_windows().find("finaliza_logging: Cerrando"), std::string::npos) << log_windows();
 }
 
 } // namespace
