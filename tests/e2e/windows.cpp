@@ -511,4 +511,14 @@ TEST_F(JuegoEnWine, CtrlCDeLaConsolaEnPartidaEscribeLosDosFicheros)
     EXPECT_NE(log_windows().find("finaliza_logging: Cerrando"), std::string::npos) << log_windows();
 }
 
+// The library's shutdown waits for its window thread by a handle of its own: one the C
+// library closed as the thread ended, taken since by other objects, would keep the wait
+// from ever returning (tests/1_plataforma/hilos_libreria.cpp makes that order sure).
+TEST_F(JuegoEnWine, LaLibreriaTerminaAunqueSuHiloDeVentanaHayaAcabadoAntes)
+{
+    auto r = arranca_wine({WINDOWS + "/tests/1_plataforma/hilos_libreria.exe"})->espera(60);
+    ASSERT_TRUE(r.a_tiempo) << "the shutdown waited for a thread that had ended";
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+}
+
 } // namespace
