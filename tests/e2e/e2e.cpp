@@ -306,11 +306,13 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     return nivel && vuelta;
 }
 
-std::string asound_de_captura(const std::string &wav)
+std::string asound_de_captura(const std::string &wav, bool a_ritmo)
 {
+    const std::string fichero =
+        a_ritmo ? "|'" QUIMBELO_ESCUCHA_A_RITMO "' '" + wav + "'" : wav;
     return "</usr/share/alsa/alsa.conf>\n"
            "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
-           wav + "\" format \"wav\" } format S16_LE } }\n";
+           fichero + "\" format \"wav\" } format S16_LE } }\n";
 }
 
 // ---- Copies side by side ------------------------------------------------------------

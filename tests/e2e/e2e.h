@@ -122,8 +122,10 @@ protected:
 
 // An ALSA configuration (for ALSA_CONFIG_PATH): ALSA's own, then a default device that
 // writes what it is given into a WAV file (signed 16-bit: a plug converts whatever format
-// the game chose).
-std::string asound_de_captura(const std::string &wav);
+// the game chose). The device takes everything at once; `a_ritmo` makes it take the sound
+// at its pace, as a sound card does, through escucha_a_ritmo, which writes the file whole
+// once the device is closed (till then it is `wav`.parcial).
+std::string asound_de_captura(const std::string &wav, bool a_ritmo = false);
 
 // Whether two screenshots agree on every pixel of a rectangle.
 bool iguales(const imagen &a, const imagen &b, int x, int y, int w, int h);

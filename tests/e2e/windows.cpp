@@ -2,8 +2,12 @@
 // private X server with a window manager (the library's window waits for the focus it
 // gives) and a Wine prefix of its own: one game played on each system replays line for
 // line on the other, every screen of the installed game looks as the Linux build draws it,
-// and a close request in play and in name entry writes both files.
+// a game sounds as on Linux, and a close request in play and in name entry writes both
+// files.
 #include "e2e.h"
+#include "escucha.h"
+
+#include "sonido.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,6 +112,7 @@ protected:
     // Spanish letters in its name.
     std::string appdata, carpeta_windows = d.fichero("Juegos de Begoña");
     pid_t gestor = -1;
+    std::string alsa; // ALSA_CONFIG_PATH for the Windows game, when set
 
     void SetUp() override
     {
@@ -161,8 +166,11 @@ protected:
                                              const std::string &exe = "quimbelo.exe")
     {
         std::vector<std::string> orden = {"/usr/bin/env", "PATH=/usr/bin:/bin",
-                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all",
-                                          "/usr/bin/wine", exe, "-l", "juego.log"};
+                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all"};
+        if (!alsa.empty())
+            orden.push_back("ALSA_CONFIG_PATH=" + alsa);
+        for (const char *a : {"/usr/bin/wine", exe.c_str(), "-l", "juego.log"})
+            orden.emplace_back(a);
         orden.insert(orden.end(), args.begin(), args.end());
         return std::make_unique<proceso>(orden, x.display, carpeta_windows);
     }
@@ -375,6 +383,69 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
                                           "Programs/Proyecto Quimbelo.lnk"));
     EXPECT_EQ(lee_records(appdata + "/quimbelo.rec")[0].second, "Ana");
     EXPECT_TRUE(existe_fichero(appdata + "/quimbelo.cfg"));
+}
+
+// A game on Windows sounds as on Linux: DirectSound, through Wine's ALSA driver, into a
+// capture taken at a sound card's pace; each event of the game heard whole as the Linux
+// build's own sound, at its pitch and loudness (its waveform, brought to Wine's rate), in
+// the order of the game. With `sonido = 0` stored the first move is silent; S in the menu
+// turns the sound on, and the choice is stored in the player's folder.
+TEST_F(JuegoEnWine, UnaPartidaSuenaComoEnLinuxYSEnciendeElSonido)
+{
+    prepara_niveles(carpeta_windows, false, appdata + "/quimbelo.rec");
+    escribe_fichero(appdata + "/quimbelo.cfg", config_tamano(ANCHO, ALTO) + "sonido = 0\n");
+    const std::string wav = d.fichero("captura.wav");
+    alsa = d.fichero("asound.conf");
+    escribe_fichero(alsa, asound_de_captura(wav, true));
+    auto juego = arranca_windows({});
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+    ASSERT_FALSE(v.empty()) << "sin ventana";
+    auto muestra = [&](int k) {
+        return espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) == k; }, 20);
+    };
+    ASSERT_TRUE(muestra(0));
+    pulsa_tecla(x.display, v, "Down"); // silent
+    ASSERT_TRUE(muestra(1));
+    pulsa_tecla(x.display, v, "s");
+    pulsa_tecla(x.display, v, "Up"); // heard
+    ASSERT_TRUE(muestra(0));
+    pulsa_tecla(x.display, v, "Return");
+    ASSERT_TRUE(espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; },
+                             60))
+        << log_windows();
+    ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, v)); }, 30));
+    for (int i = 0; i < 20 && juego->vivo(); i++) {
+        pulsa_tecla(x.display, v, "Escape");
+        espera_ms(300);
+    }
+    auto r = juego->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+    EXPECT_EQ(cuenta(log_windows(), "inicializa_sonido: sin dispositivo"), 0) << log_windows();
+    EXPECT_NE(log_windows().find("; sonido desactivado"), std::string::npos) << log_windows();
+    EXPECT_EQ(valor_config(appdata + "/quimbelo.cfg", "sonido"), "1");
+
+    // The capture is whole once the device was closed.
+    ASSERT_TRUE(espera_hasta([&] { return existe_fichero(wav); }, 20)) << "nothing captured";
+    int tasa = 0;
+    const auto c = lee_wav(wav, &tasa);
+    ASSERT_GT(c.size(), size_t(tasa)) << "under a second captured";
+    double resto = 1;
+    const auto s = descompone(c, &resto, tasa);
+    const int R50 = REGION + clase_region(50), R100 = REGION + clase_region(100);
+    EXPECT_EQ(oidos(s), (std::multiset<int>{SONIDO_MENU_MUEVE, SONIDO_MENU_ELIGE,
+                                            SONIDO_NIVEL_SUPERADO, R50, SONIDO_VICTORIA, R100}))
+        << lista(s);
+    // Nothing cut short, played at another pitch or loudness, or garbled: the sounds
+    // explain the capture.
+    EXPECT_LT(resto, 0.01) << lista(s);
+    EXPECT_LT(donde(s, SONIDO_MENU_MUEVE), donde(s, SONIDO_MENU_ELIGE));
+    EXPECT_LT(donde(s, SONIDO_MENU_ELIGE), donde(s, R50));
+    EXPECT_LT(donde(s, R50), donde(s, R100));
+    // Each region and its level's jingle start together (within a mixing fragment).
+    EXPECT_NEAR(double(donde(s, R50)), double(donde(s, SONIDO_NIVEL_SUPERADO)), tasa / 40.0);
+    EXPECT_NEAR(double(donde(s, R100)), double(donde(s, SONIDO_VICTORIA)), tasa / 40.0);
 }
 
 // The window's close message during play and during name entry: the game ends through
