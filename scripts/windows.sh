@@ -77,6 +77,19 @@ parchea_libreria() {
     grep -q '^      CloseHandle(wnd_thread);' "$1/src/win/wwnd.c"
     grep -A1 '^   _win_thread_exit();$' "$1/src/win/wwnd.c" | grep -q 'return 0;'
     ! grep -q '_beginthread(' "$1/src/win/wtimer.c" "$1/src/win/wwnd.c"
+    # The GDI driver's exit removed its render timer while holding the drawing's critical
+    # section, which that timer's callback takes while the timer thread holds the timer
+    # mutex remove_int waits for: each waited for the other, for ever. The timer is
+    # removed first now.
+    sed -i '/^static void gfx_gdi_exit(struct BITMAP \*bmp)$/,/^}/ {
+                /^   \/\* stop timer \*\/$/d
+                /^   remove_int(render_proc);$/d
+                s/^   _enter_critical();$/   \/* stop timer, before taking what its callback takes *\/\n   remove_int(render_proc);\n\n&/
+            }' "$1/src/win/wgdi.c"
+    sed -n '/^static void gfx_gdi_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wgdi.c" |
+        grep -m1 'remove_int\|_enter_' | grep -q 'remove_int(render_proc);'
+    [ "$(sed -n '/^static void gfx_gdi_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wgdi.c" |
+         grep -c 'remove_int(render_proc);')" = 1 ]
 }
 
 construye_libreria() {
