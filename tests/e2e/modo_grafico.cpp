@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #ifndef QUIMBELO_SONDA
@@ -118,15 +117,6 @@ disposicion ejecuta_dialogos(const std::string &display, const std::string &dir,
 }
 
 const std::string CANCELADO = "entra_en_modo_grafico: El usuario salio del programa.";
-
-// The value of a key of quimbelo.cfg as written, "" when missing.
-std::string valor_de(const std::string &ruta, const std::string &clave)
-{
-    const std::string texto = lee_fichero(ruta);
-    std::smatch m;
-    return std::regex_search(texto, m, std::regex("(^|\n)" + clave + " = ([^\n]*)")) ? m[2].str()
-                                                                                      : "";
-}
 
 } // namespace
 
@@ -486,7 +476,8 @@ TEST(PruebaModoJuego, UnTamanioInutilizableAbreElDialogo)
                     << res.salida;
             }
             const std::string cfg = juego.fichero("quimbelo.cfg");
-            EXPECT_EQ(valor_de(cfg, "ancho_pantalla") + "x" + valor_de(cfg, "alto_pantalla"),
+            EXPECT_EQ(e2e::valor_config(cfg, "ancho_pantalla") + "x" +
+                          e2e::valor_config(cfg, "alto_pantalla"),
                       c.guardado);
         }
     }
@@ -551,9 +542,10 @@ TEST(PruebaModoJuego, PrimerArranqueYEleccionGuardada)
             EXPECT_EQ(res.estado, 0) << res.salida << res.errores;
             EXPECT_EQ(res.salida, "") << "nothing to report";
             const std::string cfg = juego.fichero("quimbelo.cfg");
-            EXPECT_EQ(valor_de(cfg, "ancho_pantalla") + "x" + valor_de(cfg, "alto_pantalla"),
+            EXPECT_EQ(e2e::valor_config(cfg, "ancho_pantalla") + "x" +
+                          e2e::valor_config(cfg, "alto_pantalla"),
                       std::to_string(c.ancho) + "x" + std::to_string(c.alto));
-            EXPECT_EQ(valor_de(cfg, "tarjeta_grafica"), c.tarjeta);
+            EXPECT_EQ(e2e::valor_config(cfg, "tarjeta_grafica"), c.tarjeta);
         }
     }
 }
@@ -672,7 +664,7 @@ TEST(PruebaModoJuego, ControladorGuardado)
             EXPECT_EQ(res.salida, "");
         else
             EXPECT_EQ(res.salida.rfind(c.mensaje, 0), 0u) << res.salida;
-        EXPECT_EQ(valor_de(cfg, "tarjeta_grafica"), c.guardada);
+        EXPECT_EQ(e2e::valor_config(cfg, "tarjeta_grafica"), c.guardada);
     }
 }
 
