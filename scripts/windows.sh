@@ -90,6 +90,19 @@ parchea_libreria() {
         grep -m1 'remove_int\|_enter_' | grep -q 'remove_int(render_proc);'
     [ "$(sed -n '/^static void gfx_gdi_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wgdi.c" |
          grep -c 'remove_int(render_proc);')" = 1 ]
+    # The DirectDraw window's exit held the drawing's section while it restored the
+    # window's style, a message the window thread must answer; that thread, handling an
+    # activation at that moment, waited for the same section: the game hung at its end
+    # and stored nothing. The section covers the driver's own data now, and is left
+    # before the style is restored (as the full-screen drivers' exit does).
+    sed -i '/^static void gfx_directx_win_exit(struct BITMAP \*bmp)$/,/^}/ {
+                /^   _exit_gfx_critical();$/d
+                s/^   gfx_directx_exit(NULL);$/   _exit_gfx_critical();\n\n&/
+            }' "$1/src/win/wddwin.c"
+    sed -n '/^static void gfx_directx_win_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wddwin.c" |
+        grep -A2 '_exit_gfx_critical();' | grep -q 'gfx_directx_exit(NULL);'
+    [ "$(sed -n '/^static void gfx_directx_win_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wddwin.c" |
+         grep -c '_exit_gfx_critical();')" = 1 ]
 }
 
 construye_libreria() {

@@ -42,6 +42,12 @@ const nombre_de_tarjeta NOMBRES[] = {
     {AL_ID('X', 'W', 'I', 'N'), "X11 en ventana"},
     {AL_ID('D', 'G', 'A', 'S'), "DGA 2.0 por software"},
     {AL_ID('D', 'G', 'A', '2'), "DGA 2.0"},
+    {AL_ID('D', 'X', 'A', 'C'), "DirectDraw acelerado"},
+    {AL_ID('D', 'X', 'S', 'O'), "DirectDraw por software"},
+    {AL_ID('D', 'X', 'S', 'A'), "DirectDraw seguro"},
+    {AL_ID('D', 'X', 'W', 'N'), "DirectDraw en ventana"},
+    {AL_ID('D', 'X', 'O', 'V'), "DirectDraw superpuesto"},
+    {AL_ID('G', 'D', 'I', 'B'), "GDI en ventana"},
 };
 
 std::string nombre_en_espanol(int id, const char *de_la_libreria)
@@ -136,15 +142,17 @@ enum {
     FIN_DIALOGO
 };
 
-// Laid out for the smallest mode the game opens, 300 x 200; centred on larger ones.
+// Laid out for the smallest mode the game opens, 300 x 200; centred on larger ones. The
+// driver list holds 23 letters ("DirectDraw por software"), the size list "1280x1024"
+// beside its scroll bar.
 DIALOG dialogo[] = {
     // proc, x, y, w, h, fg, bg, key, flags, d1, d2, dp, dp2, dp3
     {d_shadow_box_proc, 0, 0, 298, 188, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
     {d_ctext_proc, 0, 8, 298, 8, 0, 0, 0, 0, 0, 0, const_cast<char *>("Modo gráfico"), nullptr,
      nullptr},
-    {d_lista_de_tarjetas, 8, 24, 180, 132, 0, 0, 0, D_EXIT, 0, 0,
+    {d_lista_de_tarjetas, 6, 24, 190, 132, 0, 0, 0, D_EXIT, 0, 0,
      reinterpret_cast<void *>(lista_de_tarjetas), nullptr, nullptr},
-    {d_lista_de_tamanos, 196, 24, 94, 132, 0, 0, 0, D_EXIT, 0, 0,
+    {d_lista_de_tamanos, 200, 24, 92, 132, 0, 0, 0, D_EXIT, 0, 0,
      reinterpret_cast<void *>(lista_de_tamanos), nullptr, nullptr},
     {d_button_proc, 57, 164, 88, 16, 0, 0, 0, D_EXIT, 0, 0, const_cast<char *>("Aceptar"),
      nullptr, nullptr},

@@ -582,6 +582,67 @@ TEST_F(JuegoEnWine, CtrlCDeLaConsolaEnPartidaEscribeLosDosFicheros)
     EXPECT_NE(log_windows().find("finaliza_logging: Cerrando"), std::string::npos) << log_windows();
 }
 
+// A first start on Windows (no quimbelo.cfg in the player's folder) opens the mode dialog
+// as on Linux: the system's drivers named in Spanish, none in the library's English. A
+// driver and a size chosen by keys are stored in AppData, and the next start opens them
+// without the dialog.
+TEST_F(JuegoEnWine, PrimerArranqueDialogoEnEspanolYEleccionGuardada)
+{
+    fs::remove(appdata + "/quimbelo.cfg");
+    auto juego = arranca_windows({});
+    const std::string dialogo = espera_dialogo_de_modos(x.display, 60);
+    ASSERT_FALSE(dialogo.empty()) << "no dialog";
+    imagen img = captura(x.display, dialogo);
+    img.guarda_png(d.fichero("dialogo.png"));
+    const uint32_t blanco = color_en_pantalla(255, 255, 255);
+    for (const char *texto :
+         {"Autodetectar", "Pantalla completa", "En ventana", "DirectDraw acelerado",
+          "DirectDraw por software", "DirectDraw seguro", "DirectDraw en ventana",
+          "DirectDraw superpuesto", "GDI en ventana", "800x600"})
+        EXPECT_TRUE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto))
+            << texto << " missing: " << d.fichero("dialogo.png");
+    for (const char *texto :
+         {"DirectDraw accel", "DirectDraw soft", "DirectDraw safe", "window", "overlay"})
+        EXPECT_FALSE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto)) << texto;
+
+    // From the last driver (GDI) two up to the DirectDraw window, then to the size list
+    // and one up from 800x600. Each key pressed again until the dialog shows it: the
+    // first may come before the window has the focus.
+    for (const char *tecla : {"End", "Up", "Up", "Tab", "Up"}) {
+        SCOPED_TRACE(tecla);
+        ASSERT_TRUE(espera_hasta(
+            [&] {
+                pulsa_tecla(x.display, dialogo, tecla);
+                return espera_hasta([&] { return captura(x.display, dialogo).rgb != img.rgb; },
+                                    2);
+            },
+            20));
+        img = foto_quieta(x.display, dialogo);
+    }
+    pulsa_tecla(x.display, dialogo, "Return");
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    for (int arranque = 0; arranque < 2; arranque++) {
+        SCOPED_TRACE(arranque);
+        if (arranque == 1)
+            juego = arranca_windows({});
+        const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+        ASSERT_FALSE(v.empty()) << "no 640x480 window";
+        ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) == 0; }, 60))
+            << "no menu";
+        for (int i = 0; i < 20 && juego->vivo(); i++) {
+            pulsa_tecla(x.display, v, "Escape");
+            espera_ms(300);
+        }
+        auto r = juego->espera(30);
+        ASSERT_TRUE(r.a_tiempo) << "the game did not end";
+        EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+        const std::string cfg = appdata + "/quimbelo.cfg";
+        EXPECT_EQ(valor_config(cfg, "ancho_pantalla") + "x" + valor_config(cfg, "alto_pantalla"),
+                  "640x480");
+        EXPECT_EQ(valor_config(cfg, "tarjeta_grafica"), "DXWN");
+    }
+}
+
 // The library's shutdown waits for its window thread by a handle of its own: one the C
 // library closed as the thread ended, taken since by other objects, would keep the wait
 // from ever returning (tests/1_plataforma/hilos_libreria.cpp makes that order sure).
