@@ -38,8 +38,31 @@ void detiene_entrada_x() {}
 void reanuda_entrada_x() {}
 // The library's window class loads the icon named "allegro_icon" (quimbelo.rc).
 void identifica_ventana(const char *, const char *, const uint32_t *, size_t) {}
-// The desktop's size is the bound here, as before.
-bool area_de_trabajo(int *, int *) { return false; }
-bool marco_de_ventana(int *, int *) { return false; }
+
+// The desktop less the taskbar (Wine: the window manager's _NET_WORKAREA).
+bool area_de_trabajo(int *ancho, int *alto)
+{
+    RECT r;
+    if (!ancho || !alto || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) ||
+        r.right <= r.left || r.bottom <= r.top)
+        return false;
+    *ancho = r.right - r.left;
+    *alto = r.bottom - r.top;
+    return true;
+}
+
+// What the system's frame adds around the library's window, by the window's own styles.
+bool marco_de_ventana(int *ancho, int *alto)
+{
+    HWND ventana = win_get_window();
+    RECT r = {0, 0, 0, 0};
+    if (!ancho || !alto || !ventana ||
+        !AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(ventana, GWL_STYLE)), FALSE,
+                            static_cast<DWORD>(GetWindowLongW(ventana, GWL_EXSTYLE))))
+        return false;
+    *ancho = r.right - r.left;
+    *alto = r.bottom - r.top;
+    return true;
+}
 // The library keeps its keys' state across a change of mode here.
 bool tecla_de_aceptar_sostenida() { return false; }

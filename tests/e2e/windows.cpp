@@ -583,12 +583,17 @@ TEST_F(JuegoEnWine, CtrlCDeLaConsolaEnPartidaEscribeLosDosFicheros)
 }
 
 // A first start on Windows (no quimbelo.cfg in the player's folder) opens the mode dialog
-// as on Linux: the system's drivers named in Spanish, none in the library's English. A
-// driver and a size chosen by keys are stored in AppData, and the next start opens them
-// without the dialog.
+// as on Linux: the system's drivers named in Spanish, none in the library's English, and
+// the largest size that fits the work area below a title bar selected (640x480 where a
+// 168-pixel panel leaves 1024x600; the desktop less 64 pixels would give 800x600). A
+// driver chosen by keys is stored in AppData with that size, and the next start opens
+// them without the dialog.
 TEST_F(JuegoEnWine, PrimerArranqueDialogoEnEspanolYEleccionGuardada)
 {
     fs::remove(appdata + "/quimbelo.cfg");
+    ASSERT_TRUE(pon_area_de_trabajo(x.display, 0, 0, 1024, 600));
+    // Wine reads the work area as its server starts.
+    salida_de(entorno() + " /usr/bin/wineserver -k >/dev/null 2>&1");
     auto juego = arranca_windows({});
     const std::string dialogo = espera_dialogo_de_modos(x.display, 60);
     ASSERT_FALSE(dialogo.empty()) << "no dialog";
@@ -605,10 +610,10 @@ TEST_F(JuegoEnWine, PrimerArranqueDialogoEnEspanolYEleccionGuardada)
          {"DirectDraw accel", "DirectDraw soft", "DirectDraw safe", "window", "overlay"})
         EXPECT_FALSE(busca_texto(img, texto, blanco, 0, 0, img.ancho, img.alto)) << texto;
 
-    // From the last driver (GDI) two up to the DirectDraw window, then to the size list
-    // and one up from 800x600. Each key pressed again until the dialog shows it: the
-    // first may come before the window has the focus.
-    for (const char *tecla : {"End", "Up", "Up", "Tab", "Up"}) {
+    // From the last driver (GDI) two up to the DirectDraw window, then to the size list.
+    // Each key pressed again until the dialog shows it: the first may come before the
+    // window has the focus.
+    for (const char *tecla : {"End", "Up", "Up", "Tab"}) {
         SCOPED_TRACE(tecla);
         ASSERT_TRUE(espera_hasta(
             [&] {
