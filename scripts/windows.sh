@@ -90,6 +90,20 @@ parchea_libreria() {
         grep -m1 'remove_int\|_enter_' | grep -q 'remove_int(render_proc);'
     [ "$(sed -n '/^static void gfx_gdi_exit(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wgdi.c" |
          grep -c 'remove_int(render_proc);')" = 1 ]
+    # Its lock, drawing in the background (the game runs on behind other windows), did
+    # the same: it stopped and restarted that timer inside the section. It leaves the
+    # section first, and touches the timer only when this thread held it no deeper.
+    sed -i '/^static void gfx_gdi_lock(struct BITMAP \*bmp)$/,/^}/ {
+                /^      \/\* stop timer \*\/$/d
+                /^      remove_int(render_proc);$/d
+                /^      \/\* restart timer \*\/$/d
+                /^      install_int(render_proc, RENDER_DELAY);$/d
+                s/^      if (GFX_CRITICAL_RELEASED)$/      if (GFX_CRITICAL_RELEASED) {\n         remove_int(render_proc);/
+                s/^         _win_thread_switch_out();$/&\n         install_int(render_proc, RENDER_DELAY);\n      }/
+            }' "$1/src/win/wgdi.c"
+    sed -n '/^static void gfx_gdi_lock(struct BITMAP \*bmp)$/,/^}/p' "$1/src/win/wgdi.c" |
+        grep '_exit_gfx_critical\|remove_int\|switch_out\|install_int\|_enter_gfx_critical' | tr -d ' ' |
+        tr '\n' ' ' | grep -qx '_enter_gfx_critical(); _exit_gfx_critical(); remove_int(render_proc); _win_thread_switch_out(); install_int(render_proc,RENDER_DELAY); _enter_gfx_critical(); '
     # The DirectDraw window's exit held the drawing's section while it restored the
     # window's style, a message the window thread must answer; that thread, handling an
     # activation at that moment, waited for the same section: the game hung at its end

@@ -164,6 +164,18 @@ bool termina_partida(const std::string &display, const std::string &ventana, con
     return pregunta;
 }
 
+bool pantalla::muestra_pausa(const imagen &img) const
+{
+    const uint32_t amarillo = color_en_pantalla(255, 255, 0), panel = color_en_pantalla(0, 0, 85);
+    if (img.ancho != ancho || img.pixel(origen_x + escala * 7, origen_y + escala * 82) != panel)
+        return false;
+    int n = 0;
+    for (int y = origen_y + escala * 85; y < origen_y + escala * 115; y++)
+        for (int x = origen_x + escala * 70; x < origen_x + escala * 180; x++)
+            n += img.pixel(x, y) == amarillo;
+    return n > 200;
+}
+
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
 {
     return busca_texto(img, texto, color_en_pantalla(255, 255, 255), x, y, 1, 1, escala);

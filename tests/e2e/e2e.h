@@ -55,6 +55,8 @@ struct pantalla {
     // The question ESC asks in play, "¿Terminar la partida?", on the pause's panel: its
     // title reaches further left than "PAUSA".
     bool muestra_pregunta_terminar(const imagen &img) const;
+    // "PAUSA" in yellow on its dark panel over the playfield.
+    bool muestra_pausa(const imagen &img) const;
     // The rectangle of the scoreboard's score digits ("%05d"), as in the layout.
     void rect_puntos(int &x, int &y, int &w, int &h) const;
 };

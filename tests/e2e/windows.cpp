@@ -2,8 +2,8 @@
 // private X server with a window manager (the library's window waits for the focus it
 // gives) and a Wine prefix of its own: one game played on each system replays line for
 // line on the other, every screen of the installed game looks as the Linux build draws it,
-// a game sounds as on Linux, and a close request in play and in name entry writes both
-// files.
+// a game sounds as on Linux, a close request in play and in name entry writes both
+// files, and the focus lost and regained pauses play once each time.
 #include "e2e.h"
 #include "escucha.h"
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -655,6 +656,88 @@ TEST_F(JuegoEnWine, LaLibreriaTerminaAunqueSuHiloDeVentanaHayaAcabadoAntes)
 {
     auto r = arranca_wine({WINDOWS + "/tests/1_plataforma/hilos_libreria.exe"})->espera(60);
     ASSERT_TRUE(r.a_tiempo) << "the shutdown waited for a thread that had ended";
+    EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+}
+
+// Another window taken and the game's given back, as Alt+Tab or a click elsewhere does,
+// again and again: in the menu the game still draws and answers its keys; in play each
+// loss pauses it once, coming back alone leaves it paused, and ENTER goes on. The library's
+// lock for drawing in the background once stopped its render timer inside the section
+// that timer's callback takes: now and then the game froze at a loss, for good.
+// QUIMBELO_VUELTAS_FOCO sets how many turns of each: that freeze came within the first
+// few on a loaded machine, within about fifty on an idle one.
+TEST_F(JuegoEnWine, PerderYRecuperarElFocoPausaUnaVezYElJuegoSigue)
+{
+    const char *n = std::getenv("QUIMBELO_VUELTAS_FOCO");
+    const int vueltas = n ? std::atoi(n) : 10;
+    // The serve held on the paddle until SPACE: play waits however long the test takes.
+    escribe_fichero(appdata + "/quimbelo.cfg",
+                    config_tamano(ANCHO, ALTO) + "reglas = con_efecto\n");
+    auto juego = arranca_windows({});
+    const pantalla p = pantalla::de_tamano(ANCHO, ALTO);
+    const std::string v = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
+    ASSERT_FALSE(v.empty()) << "sin ventana";
+    ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) == 0; }, 60));
+    proceso otra({"/usr/bin/xlogo", "-geometry", "100x100+800+600"}, x.display, d.ruta);
+    std::string logo;
+    ASSERT_TRUE(espera_hasta(
+        [&] {
+            logo = salida_de("DISPLAY=" + x.display +
+                             " xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1");
+            return !logo.empty();
+        },
+        10));
+    logo.erase(logo.find_last_not_of('\n') + 1);
+    auto activa = [&](const std::string &w) {
+        salida_de("DISPLAY=" + x.display + " xdotool windowactivate --sync " + w + " 2>/dev/null");
+    };
+    auto muestra = [&](const std::function<bool(const imagen &)> &c) {
+        return espera_hasta([&] { return c(captura(x.display, v)); }, 20);
+    };
+    // The turn that went wrong, and whether the game was frozen then: a close request
+    // ends a live one.
+    auto fallo = [&](int k) {
+        cierra_windows();
+        return "turn " + std::to_string(k) +
+               (juego->espera(20).a_tiempo ? "" : ": frozen, a close request does not end it");
+    };
+
+    for (int k = 0; k < vueltas; k++) {
+        activa(logo);
+        activa(v);
+        pulsa_tecla(x.display, v, k % 2 ? "Up" : "Down");
+        ASSERT_TRUE(muestra([&](const imagen &i) { return p.seleccion_menu(i) == 1 - k % 2; }))
+            << "the menu stopped answering, " << fallo(k);
+    }
+    if (vueltas % 2)
+        pulsa_tecla(x.display, v, "Up");
+    ASSERT_TRUE(muestra([&](const imagen &i) { return p.seleccion_menu(i) == 0; }));
+    pulsa_tecla(x.display, v, "Return");
+    ASSERT_TRUE(espera_hasta([&] { return log_windows().find(NIVEL_CARGADO) != std::string::npos; },
+                             60));
+    ASSERT_TRUE(muestra([&](const imagen &i) { return p.seleccion_menu(i) < 0; }));
+    for (int k = 0; k < vueltas; k++) {
+        espera_ms(500); // play goes on a moment, as a player's would
+        activa(logo);
+        ASSERT_TRUE(muestra([&](const imagen &i) { return p.muestra_pausa(i); }))
+            << "no pause on the loss, " << fallo(k);
+        activa(v);
+        espera_ms(300);
+        ASSERT_TRUE(p.muestra_pausa(captura(x.display, v)))
+            << "coming back resumed, turn " << k;
+        pulsa_tecla(x.display, v, "Return");
+        ASSERT_TRUE(muestra([&](const imagen &i) { return !p.muestra_pausa(i); }))
+            << "ENTER did not go on, " << fallo(k);
+    }
+    // One pause per loss: none left over once play went on.
+    espera_ms(1000);
+    EXPECT_FALSE(p.muestra_pausa(captura(x.display, v)));
+    EXPECT_TRUE(termina_partida(x.display, v, p));
+    EXPECT_TRUE(espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; },
+                             30));
+    cierra_windows();
+    auto r = juego->espera(30);
+    ASSERT_TRUE(r.a_tiempo);
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
 }
 
