@@ -142,7 +142,8 @@ void escribe_en(DWORD cual, const char *texto)
     }
     for (size_t hecho = 0, largo = strlen(texto); hecho < largo;) {
         DWORD n = 0;
-        if (!WriteFile(destino, texto + hecho, static_cast<DWORD>(largo - hecho), &n, nullptr) || !n)
+        if (!WriteFile(destino, texto + hecho, static_cast<DWORD>(largo - hecho), &n, nullptr) ||
+            !n)
             return;
         hecho += n;
     }

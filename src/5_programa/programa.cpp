@@ -33,8 +33,8 @@ int informa_sin_libreria()
                             ? allegro_error
                             : "no se pudo abrir ninguna pantalla (revise la variable DISPLAY)";
     char linea[512];
-    snprintf(linea, sizeof linea, "inicializa_programa: no se pudo iniciar la libreria Allegro: %s\n",
-             causa);
+    snprintf(linea, sizeof linea,
+             "inicializa_programa: no se pudo iniciar la libreria Allegro: %s\n", causa);
     escribe_en_errores(linea);
     return ESTADO_SIN_LIBRERIA;
 }

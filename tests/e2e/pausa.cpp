@@ -171,14 +171,8 @@ TEST_F(PausaEnVentana, PausaConPYConElFocoSinCambiarLaPartida)
     ASSERT_TRUE(espera_hasta([&] { return en_log(NIVEL_CARGADO, 2); }, 10));
     ASSERT_TRUE(espera_hasta([&] { return pelota_en_el_saque(foto()); }, 5));
     proceso ventana_ajena({"/usr/bin/xlogo", "-geometry", "100x100+500+300"}, x.display, d.ruta);
-    std::string logo;
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            logo = salida_de("DISPLAY=" + x.display +
-                             " xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1");
-            return !logo.empty();
-        },
-        10));
+    const std::string logo = busca_ventana(x.display, 10, "xlogo");
+    ASSERT_FALSE(logo.empty());
     salida_de("DISPLAY=" + x.display + " xdotool windowfocus " + logo + " 2>/dev/null");
     ASSERT_TRUE(espera_hasta([&] { return muestra_pausa(foto()); }, 3)) << "no pause on focus loss";
     espera_ms(2500); // longer than any serve wait

@@ -95,7 +95,8 @@ std::string texto_de_consola(const std::string &crudo)
         int n = 0;
         while (fin < crudo.size() && (std::isdigit(static_cast<unsigned char>(crudo[fin])) ||
                                       crudo[fin] == ';' || crudo[fin] == '?'))
-            n = std::isdigit(static_cast<unsigned char>(crudo[fin])) ? n * 10 + crudo[fin] - '0' : 0,
+            n = std::isdigit(static_cast<unsigned char>(crudo[fin])) ? n * 10 + crudo[fin] - '0'
+                                                                     : 0,
             fin++;
         if (fin < crudo.size() && crudo[fin] == 'C')
             r.append(n ? n : 1, ' ');
@@ -158,7 +159,8 @@ protected:
     std::unique_ptr<proceso> arranca_wine(std::vector<std::string> args)
     {
         std::vector<std::string> orden = {"/usr/bin/env", "PATH=/usr/bin:/bin",
-                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all", "/usr/bin/wine"};
+                                          "WINEPREFIX=" + prefijo, "WINEDEBUG=-all",
+                                          "/usr/bin/wine"};
         orden.insert(orden.end(), args.begin(), args.end());
         return std::make_unique<proceso>(orden, x.display, carpeta_windows);
     }
@@ -183,8 +185,8 @@ protected:
         return std::make_unique<proceso>(
             std::vector<std::string>{"/usr/bin/script", "-qec",
                                      "/usr/bin/stty cols 250; exec /usr/bin/env PATH=/usr/bin:/bin "
-                                     "LC_ALL=C.UTF-8 WINEPREFIX='" + prefijo +
-                                         "' WINEDEBUG=-all /usr/bin/wine " + orden,
+                                     "LC_ALL=C.UTF-8 WINEPREFIX='" +
+                                         prefijo + "' WINEDEBUG=-all /usr/bin/wine " + orden,
                                      "/dev/null"},
             x.display, carpeta_windows);
     }
@@ -230,11 +232,25 @@ protected:
         EXPECT_TRUE(cierra_records(x.display, v, p));
         EXPECT_TRUE(elige(x.display, v, p, 0));
         pulsa_tecla(x.display, v, "Return");
-        EXPECT_TRUE(espera_hasta([&] { return log().find(NIVEL_CARGADO) != std::string::npos; }, 60))
+        EXPECT_TRUE(
+            espera_hasta([&] { return log().find(NIVEL_CARGADO) != std::string::npos; }, 60))
             << log();
         EXPECT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) < 0; }, 10));
         r.push_back({"juego", foto_quieta(x.display, v)});
         return r;
+    }
+
+    // JUGAR pressed until the level is loaded: the first keys may come before the window
+    // has the focus.
+    bool empieza_partida(const std::string &ventana, const std::function<std::string()> &log,
+                         double plazo)
+    {
+        return espera_hasta(
+            [&] {
+                pulsa_tecla(x.display, ventana, "Return");
+                return log().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
+            },
+            plazo);
     }
 
     // JUGAR in the game's window, then the paddle moved at irregular moments for a few
@@ -243,14 +259,7 @@ protected:
     {
         const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
         ASSERT_FALSE(ventana.empty()) << "sin ventana";
-        // Until the menu answers: the first keys may come before the window has the focus.
-        ASSERT_TRUE(espera_hasta(
-            [&] {
-                pulsa_tecla(x.display, ventana, "Return");
-                return log().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
-            },
-            60))
-            << log();
+        ASSERT_TRUE(empieza_partida(ventana, log, 60)) << log();
         for (int k = 0; k < 8; k++) {
             pulsa_tecla(x.display, ventana, k % 2 ? "Left" : "Right", 150 + 90 * (k % 3));
             espera_ms(200 + 70 * (k % 4));
@@ -317,7 +326,8 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
     EXPECT_TRUE(existe_fichero(programa + "/LEEME.txt"));
     EXPECT_TRUE(existe_fichero(prefijo + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/"
                                          "Programs/Proyecto Quimbelo.lnk"));
-    const std::string clave = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quimbelo";
+    const std::string clave =
+        "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quimbelo";
     EXPECT_NE(salida_de(entorno() + " /usr/bin/wine reg query '" + clave + "' 2>/dev/null")
                   .find("Proyecto Quimbelo"),
               std::string::npos);
@@ -331,8 +341,8 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
     ASSERT_TRUE(espera_entrada_de_nombre(x.display, v, p, 0, 60));
     ASSERT_TRUE(escribe_nombre(x.display, v, p, 0, "Ana", "Ana"));
     pulsa_tecla(x.display, v, "Return");
-    ASSERT_TRUE(espera_hasta([&] { return lee_records(appdata + "/quimbelo.rec")[0].second == "Ana"; },
-                             20));
+    ASSERT_TRUE(espera_hasta(
+        [&] { return lee_records(appdata + "/quimbelo.rec")[0].second == "Ana"; }, 20));
     cierra_windows();
     ASSERT_TRUE(juego->espera(30).a_tiempo);
 
@@ -343,8 +353,8 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
     const std::string cfg = config_tamano(ANCHO, ALTO) + "reglas = con_efecto\n";
     escribe_fichero(appdata + "/quimbelo.cfg", cfg);
     juego = arranca_windows({}, exe);
-    ASSERT_TRUE(espera_hasta([&] { return log_windows().find("Comenzando juego") != std::string::npos; },
-                             120))
+    ASSERT_TRUE(espera_hasta(
+        [&] { return log_windows().find("Comenzando juego") != std::string::npos; }, 120))
         << (captura(x.display).guarda_png(carpeta_windows + "/arranque.png"), log_windows());
     const auto en_windows = mira_pantallas([&] { return log_windows(); });
     cierra_windows();
@@ -375,8 +385,7 @@ TEST_F(JuegoEnWine, InstaladoSeJuegaYAlDesinstalarQuedanLosRecords)
                 l.img.guarda_png(d.fichero(w.nombre + "_linux.png")), "");
     }
 
-    r = arranca_wine({"C:\\Program Files\\Quimbelo\\desinstalar.exe", "/S"})
-            ->espera(60);
+    r = arranca_wine({"C:\\Program Files\\Quimbelo\\desinstalar.exe", "/S"})->espera(60);
     ASSERT_TRUE(r.a_tiempo);
     // The uninstaller goes on from a copy of itself, after this one has ended.
     EXPECT_TRUE(espera_hasta([&] { return !fs::exists(programa); }, 30));
@@ -412,8 +421,8 @@ TEST_F(JuegoEnWine, UnaPartidaSuenaComoEnLinuxYSEnciendeElSonido)
     pulsa_tecla(x.display, v, "Up"); // heard
     ASSERT_TRUE(muestra(0));
     pulsa_tecla(x.display, v, "Return");
-    ASSERT_TRUE(espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; },
-                             60))
+    ASSERT_TRUE(
+        espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; }, 60))
         << log_windows();
     ASSERT_TRUE(espera_hasta([&] { return p.muestra_records(captura(x.display, v)); }, 30));
     for (int i = 0; i < 20 && juego->vivo(); i++) {
@@ -458,12 +467,8 @@ TEST_F(JuegoEnWine, CerrarEnPartidaYEnNombreEscribeLosDosFicheros)
     auto juego = arranca_windows({});
     const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
     ASSERT_FALSE(ventana.empty());
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            pulsa_tecla(x.display, ventana, "Return");
-            return log_windows().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
-        },
-        30));
+    ASSERT_TRUE(empieza_partida(
+        ventana, [&] { return log_windows(); }, 30));
     fs::remove(appdata + "/quimbelo.cfg");
     cierra_windows();
     auto r = juego->espera(30);
@@ -530,7 +535,8 @@ TEST_F(JuegoEnWine, DesdeUnaConsolaAyudaVersionYLineaRechazadaSeEscribenEnElla)
          "decodifica_linea_de_comandos: tienes que especificar un fichero de logging\n", ""},
         {"cmd /c start /wait quimbelo.exe -l uno.log -l dos.log", 2,
          "comprueba_validez_fichero_log: no se puede usar dos.log\n"
-         "comprueba_validez_fichero_log: " + uno + " ya esta siendo usado\n",
+         "comprueba_validez_fichero_log: " +
+             uno + " ya esta siendo usado\n",
          ""},
         {"cmd /c quimbelo.exe -p 2>errores.txt", 7, "",
          "decodifica_linea_de_comandos: tienes que especificar un fichero de repeticion\n"},
@@ -565,12 +571,8 @@ TEST_F(JuegoEnWine, CtrlCDeLaConsolaEnPartidaEscribeLosDosFicheros)
     auto juego = arranca_en_consola("pulsa_ctrl_c.exe marca quimbelo.exe -l juego.log");
     const std::string ventana = ventana_de_tamano(x.display, ANCHO, ALTO, 60);
     ASSERT_FALSE(ventana.empty());
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            pulsa_tecla(x.display, ventana, "Return");
-            return log_windows().find("carga_mapa_ladrillos: mapa obtenido") != std::string::npos;
-        },
-        30));
+    ASSERT_TRUE(empieza_partida(
+        ventana, [&] { return log_windows(); }, 30));
     fs::remove(appdata + "/quimbelo.cfg");
     fs::remove(appdata + "/quimbelo.rec");
     escribe_fichero(carpeta_windows + "/marca", "");
@@ -619,8 +621,7 @@ TEST_F(JuegoEnWine, PrimerArranqueDialogoEnEspanolYEleccionGuardada)
         ASSERT_TRUE(espera_hasta(
             [&] {
                 pulsa_tecla(x.display, dialogo, tecla);
-                return espera_hasta([&] { return captura(x.display, dialogo).rgb != img.rgb; },
-                                    2);
+                return espera_hasta([&] { return captura(x.display, dialogo).rgb != img.rgb; }, 2);
             },
             20));
         img = foto_quieta(x.display, dialogo);
@@ -679,15 +680,8 @@ TEST_F(JuegoEnWine, PerderYRecuperarElFocoPausaUnaVezYElJuegoSigue)
     ASSERT_FALSE(v.empty()) << "sin ventana";
     ASSERT_TRUE(espera_hasta([&] { return p.seleccion_menu(captura(x.display, v)) == 0; }, 60));
     proceso otra({"/usr/bin/xlogo", "-geometry", "100x100+800+600"}, x.display, d.ruta);
-    std::string logo;
-    ASSERT_TRUE(espera_hasta(
-        [&] {
-            logo = salida_de("DISPLAY=" + x.display +
-                             " xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1");
-            return !logo.empty();
-        },
-        10));
-    logo.erase(logo.find_last_not_of('\n') + 1);
+    const std::string logo = busca_ventana(x.display, 10, "xlogo");
+    ASSERT_FALSE(logo.empty());
     auto activa = [&](const std::string &w) {
         salida_de("DISPLAY=" + x.display + " xdotool windowactivate --sync " + w + " 2>/dev/null");
     };
@@ -713,8 +707,8 @@ TEST_F(JuegoEnWine, PerderYRecuperarElFocoPausaUnaVezYElJuegoSigue)
         pulsa_tecla(x.display, v, "Up");
     ASSERT_TRUE(muestra([&](const imagen &i) { return p.seleccion_menu(i) == 0; }));
     pulsa_tecla(x.display, v, "Return");
-    ASSERT_TRUE(espera_hasta([&] { return log_windows().find(NIVEL_CARGADO) != std::string::npos; },
-                             60));
+    ASSERT_TRUE(
+        espera_hasta([&] { return log_windows().find(NIVEL_CARGADO) != std::string::npos; }, 60));
     ASSERT_TRUE(muestra([&](const imagen &i) { return p.seleccion_menu(i) < 0; }));
     for (int k = 0; k < vueltas; k++) {
         espera_ms(500); // play goes on a moment, as a player's would
@@ -723,8 +717,7 @@ TEST_F(JuegoEnWine, PerderYRecuperarElFocoPausaUnaVezYElJuegoSigue)
             << "no pause on the loss, " << fallo(k);
         activa(v);
         espera_ms(300);
-        ASSERT_TRUE(p.muestra_pausa(captura(x.display, v)))
-            << "coming back resumed, turn " << k;
+        ASSERT_TRUE(p.muestra_pausa(captura(x.display, v))) << "coming back resumed, turn " << k;
         pulsa_tecla(x.display, v, "Return");
         ASSERT_TRUE(muestra([&](const imagen &i) { return !p.muestra_pausa(i); }))
             << "ENTER did not go on, " << fallo(k);
@@ -733,8 +726,8 @@ TEST_F(JuegoEnWine, PerderYRecuperarElFocoPausaUnaVezYElJuegoSigue)
     espera_ms(1000);
     EXPECT_FALSE(p.muestra_pausa(captura(x.display, v)));
     EXPECT_TRUE(termina_partida(x.display, v, p));
-    EXPECT_TRUE(espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; },
-                             30));
+    EXPECT_TRUE(
+        espera_hasta([&] { return log_windows().find(FIN_PARTIDA) != std::string::npos; }, 30));
     cierra_windows();
     auto r = juego->espera(30);
     ASSERT_TRUE(r.a_tiempo);

@@ -483,13 +483,14 @@ static std::string con_display(const std::string &display)
     return "DISPLAY=" + display + " ";
 }
 
-std::string busca_ventana(const std::string &display, double plazo)
+std::string busca_ventana(const std::string &display, double plazo, const std::string &clase)
 {
     auto limite = std::chrono::steady_clock::now() +
                   std::chrono::milliseconds(static_cast<long>(plazo * 1000));
     do {
         std::string s = salida_de(con_display(display) +
-                                  "xdotool search --onlyvisible --class Quimbelo 2>/dev/null");
+                                  "xdotool search --onlyvisible --class " + clase +
+                                  " 2>/dev/null");
         std::istringstream lineas(s);
         std::string w;
         if (lineas >> w)

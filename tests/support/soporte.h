@@ -179,8 +179,10 @@ private:
 };
 
 // ---- The game's window ----------------------------------------------------------------------
-// Waits up to `plazo` seconds for the game's window on that display; "" if none.
-std::string busca_ventana(const std::string &display, double plazo = 10);
+// Waits up to `plazo` seconds for the game's window on that display (or another
+// program's, by its window class); "" if none.
+std::string busca_ventana(const std::string &display, double plazo = 10,
+                          const std::string &clase = "Quimbelo");
 // Focuses the window and holds a key (xdotool key name) for `ms` milliseconds.
 void pulsa_tecla(const std::string &display, const std::string &ventana,
                  const std::string &tecla, int ms = 150);
