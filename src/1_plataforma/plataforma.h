@@ -33,8 +33,8 @@ void cuenta_segundos(); // timer callback: segundos + 1, nothing else
 // Moves the presses since the last call into `pulsadas` (KEY_MAX entries: true for a
 // key pressed at least once) and empties the key buffer.
 void toma_pulsaciones(bool pulsadas[]);
-// Takes the presses as toma_pulsaciones does: the first of `teclas` pressed, or 0.
-int tecla_pulsada(std::initializer_list<int> teclas);
+// Takes the presses as toma_pulsaciones does: the first of `candidatas` pressed, or 0.
+int tecla_pulsada(std::initializer_list<int> candidatas);
 // Drops every press made so far; the keys held now count again only once released.
 void olvida_pulsaciones();
 // What a press of F11, or of ENTER with Alt held, calls as the presses are taken: the

@@ -108,11 +108,11 @@ bool atiende_cambio_de_pantalla(int scancode)
     return true;
 }
 
-int tecla_pulsada(std::initializer_list<int> teclas)
+int tecla_pulsada(std::initializer_list<int> candidatas)
 {
     bool pulsadas[KEY_MAX];
     toma_pulsaciones(pulsadas);
-    for (int t : teclas)
+    for (int t : candidatas)
         if (pulsadas[t])
             return t;
     return 0;

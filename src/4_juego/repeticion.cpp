@@ -151,7 +151,7 @@ fotograma_grabado de_sencillo(int n)
 
 void codifica_fotograma(std::string *s, const fotograma_grabado &f)
 {
-    uint8_t cabeza = 0;
+    uint8_t cabeza = F_MOV_NADA;
     if (f.mov_x == -MOVIMIENTO_FLECHA)
         cabeza = F_MOV_IZQUIERDA;
     else if (f.mov_x == MOVIMIENTO_FLECHA)
