@@ -55,8 +55,8 @@ int cuenta(const std::string &texto, const std::string &trozo)
 std::string ventana_de_tamano(const std::string &display, int ancho, int alto, double segundos)
 {
     std::string hallada;
-    std::string busca = "DISPLAY=" + display +
-                        " xdotool search --onlyvisible --class Quimbelo 2>/dev/null";
+    std::string busca =
+        "DISPLAY=" + display + " xdotool search --onlyvisible --class Quimbelo 2>/dev/null";
     std::string medida = "Geometry: " + std::to_string(ancho) + "x" + std::to_string(alto);
     espera_hasta(
         [&] {
@@ -137,20 +137,29 @@ int pantalla::columna_nombre() const
     return ancho / 2 - 48 * escala;
 }
 
-bool pantalla::muestra_pregunta_terminar(const imagen &img) const
+namespace {
+
+// Yellow pixels of a box of the playfield (in its own units) on a message's dark panel;
+// 0 when the screenshot has no panel there.
+int amarillos_sobre_panel(const pantalla &p, const imagen &img, int x0, int y0, int w, int h)
 {
     const uint32_t amarillo = color_en_pantalla(255, 255, 0), panel = color_en_pantalla(0, 0, 85);
-    auto en_campo = [&](int x, int y) {
-        return img.pixel(origen_x + escala * x, origen_y + escala * y);
-    };
-    if (img.ancho != ancho || en_campo(7, 82) != panel)
-        return false;
-    // Yellow left of where "PAUSA" begins (playfield x 70).
+    if (img.ancho != p.ancho ||
+        img.pixel(p.origen_x + p.escala * 7, p.origen_y + p.escala * 82) != panel)
+        return 0;
     int n = 0;
-    for (int y = origen_y + escala * 88; y < origen_y + escala * 108; y++)
-        for (int x = origen_x + escala * 15; x < origen_x + escala * 60; x++)
+    for (int y = p.origen_y + p.escala * y0; y < p.origen_y + p.escala * (y0 + h); y++)
+        for (int x = p.origen_x + p.escala * x0; x < p.origen_x + p.escala * (x0 + w); x++)
             n += img.pixel(x, y) == amarillo;
-    return n > 20;
+    return n;
+}
+
+} // namespace
+
+bool pantalla::muestra_pregunta_terminar(const imagen &img) const
+{
+    // Yellow left of where "PAUSA" begins (playfield x 70).
+    return amarillos_sobre_panel(*this, img, 15, 88, 45, 20) > 20;
 }
 
 bool termina_partida(const std::string &display, const std::string &ventana, const pantalla &p)
@@ -166,14 +175,7 @@ bool termina_partida(const std::string &display, const std::string &ventana, con
 
 bool pantalla::muestra_pausa(const imagen &img) const
 {
-    const uint32_t amarillo = color_en_pantalla(255, 255, 0), panel = color_en_pantalla(0, 0, 85);
-    if (img.ancho != ancho || img.pixel(origen_x + escala * 7, origen_y + escala * 82) != panel)
-        return false;
-    int n = 0;
-    for (int y = origen_y + escala * 85; y < origen_y + escala * 115; y++)
-        for (int x = origen_x + escala * 70; x < origen_x + escala * 180; x++)
-            n += img.pixel(x, y) == amarillo;
-    return n > 200;
+    return amarillos_sobre_panel(*this, img, 70, 85, 110, 30) > 200;
 }
 
 bool pantalla::muestra_texto(const imagen &img, int x, int y, const std::string &texto) const
@@ -302,10 +304,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
     const size_t desde = lee_fichero(fichero_log).size();
     pulsa_tecla(display, ventana, "Return");
     bool nivel = espera_hasta(
-        [&] {
-            return lee_fichero(fichero_log).find(NIVEL_CARGADO,
-                                                 desde) != std::string::npos;
-        },
+        [&] { return lee_fichero(fichero_log).find(NIVEL_CARGADO, desde) != std::string::npos; },
         15);
     EXPECT_TRUE(nivel) << "no level loaded:\n" << lee_fichero(fichero_log);
     termina_partida(display, ventana, p);
@@ -320,8 +319,7 @@ bool juega_un_nivel_y_sale(const std::string &display, int ancho, int alto,
 
 std::string asound_de_captura(const std::string &wav, bool a_ritmo)
 {
-    const std::string fichero =
-        a_ritmo ? "|'" QUIMBELO_ESCUCHA_A_RITMO "' '" + wav + "'" : wav;
+    const std::string fichero = a_ritmo ? "|'" QUIMBELO_ESCUCHA_A_RITMO "' '" + wav + "'" : wav;
     return "</usr/share/alsa/alsa.conf>\n"
            "pcm.!default { type plug slave { pcm { type file slave.pcm \"null\" file \"" +
            fichero + "\" format \"wav\" } format S16_LE } }\n";
@@ -343,8 +341,8 @@ void copia::arranca(const directorio_juego &d)
 
 bool copia::espera_menu()
 {
-    return espera_hasta(
-        [&] { return P320_COPIA.seleccion_menu(captura(x.display, ventana)) == 0; }, 15);
+    return espera_hasta([&] { return P320_COPIA.seleccion_menu(captura(x.display, ventana)) == 0; },
+                        15);
 }
 
 void copia::juega_hasta_el_nombre(int fila)
